@@ -1,0 +1,86 @@
+#include "cli/command_line.h"
+
+#include <cstdio>
+
+#include "wake/wol_sender.h"
+
+namespace {
+
+constexpr std::uint32_t kSendCount = 3;
+constexpr std::uint32_t kDelayMs = 10;
+
+void printUsage(const char* program) {
+  std::printf("Usage: %s <port> <ip> <mac> [<password>]\n", program);
+  std::printf("   or\n");
+  std::printf("Usage: %s <port> -l <ip1> <mac1> ; <ip2> <mac2> ; <ip3> <mac3> ...\n", program);
+  std::printf("   or\n");
+  std::printf("Usage: %s <port> @<file>\n", program);
+  std::printf("   where file contains lines formatted as <ip> <mac>\n");
+}
+
+bool isVersionSwitch(const char* text) {
+  return text[0] == '-' && (text[1] == 'v' || text[1] == 'V') && text[2] == '\0';
+}
+
+bool isListSwitch(const char* text) { return text[0] == '-' && text[1] == 'l'; }
+
+bool isSeparator(const char* text) { return text[0] == ';' && text[1] == '\0'; }
+
+void wakeList(int argc, char* argv[]) {
+  WolSender sender(convertPort(argv[1]), kSendCount, kDelayMs);
+  int i = 3;
+  while (i + 1 < argc) {
+    sender.wake(argv[i], argv[i + 1], "");
+    i += 2;
+    if (i < argc && isSeparator(argv[i])) ++i;
+  }
+}
+
+void wakeOne(char* argv[], const char* password) {
+  WolSender sender(convertPort(argv[1]), kSendCount, kDelayMs);
+  sender.wake(argv[2], argv[3], password);
+}
+
+}  // namespace
+
+std::int32_t convertPort(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  // Unsigned, so that overflow wraps instead of being undefined.
+  std::uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+int runCommandLine(int argc, char* argv[]) {
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  if (argc == 2) {
+    if (!isVersionSwitch(argv[1])) {
+      printUsage(program);
+      return 1;
+    }
+    std::printf("'%s' version 2.0\n", program);
+    return 0;
+  }
+  if (argc == 3 || argc < 2 || (argc > 5 && !isListSwitch(argv[2]))) {
+    // The "@" form of three arguments is not served yet.
+    printUsage(program);
+    return 1;
+  }
+  // Each mode's sender is gone before the handler runs, so its cleanup
+  // message comes before the closing line.
+  try {
+    if (argc >= 5 && isListSwitch(argv[2])) {
+      wakeList(argc, argv);
+    } else {
+      wakeOne(argv, argc == 5 ? argv[4] : "");
+    }
+  } catch (...) {
+    std::printf("terminated prior to completion of operation\n");
+    return 1;
+  }
+  return 0;
+}
