@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/target_file.h"
 #include "wake/errors.h"
 #include "wake/wake_packet.h"
 #include "wake/wol_sender.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::uint32_t kSendCount = 3;
 constexpr std::uint32_t kDelayMs = 10;
-// One read takes at most 1023 characters; a longer line arrives in pieces.
-constexpr int kLineBufferSize = 1024;
 
 void printUsage(const char* program) {
   std::printf("Usage: %s <port> <ip> <mac> [<password>]\n", program);
@@ -49,19 +48,22 @@ void wakeOne(char* argv[], const char* password) {
 // Serves the targets of a file, one per line, through one sender. A failing
 // line is named and ends the run; the sender outlives the line loop, so its
 // cleanup message follows the line's.
-int wakeFile(const char* portText, const char* fileName) {
+int wakeFile(const char* portText, const char* fileName, const TargetFileOpener& open) {
   WolSender sender(convertPort(portText), kSendCount, kDelayMs);
-  std::FILE* file = std::fopen(fileName, "r");
+  std::FILE* file = open(fileName);
   if (file == nullptr) {
     std::printf("unable to open file '%s'\n", fileName);
     return 1;
   }
   // Wider than int: a file of more than 2^31 lines must not overflow it.
   long long lineNumber = 0;
+  TargetFileReader reader(file);
   try {
     char line[kLineBufferSize];
-    while (std::fgets(line, kLineBufferSize, file) != nullptr) {
+    while (reader.read(line)) {
       ++lineNumber;
+      // Text that cannot be decoded fails its line rather than pass unseen.
+      if (reader.undecodable()) throw FormatError();
       trimTrailingWhitespace(line);
       const char* space = std::strchr(line, ' ');
       if (space == nullptr) continue;  // blank lines too
@@ -76,13 +78,15 @@ int wakeFile(const char* portText, const char* fileName) {
     return 1;
   }
   // A read error must not pass for the end of the file.
-  const bool readFailed = std::ferror(file) != 0;
+  const bool readFailed = reader.failed();
   if (readFailed) std::printf("ERROR: unable to read file '%s'\n", fileName);
   (void)std::fclose(file);
   return readFailed ? 1 : 0;
 }
 
 }  // namespace
+
+std::FILE* openTargetFileByName(const char* fileName) { return std::fopen(fileName, "r"); }
 
 void trimTrailingWhitespace(char* line) {
   std::size_t length = std::strlen(line);
@@ -106,7 +110,7 @@ std::int32_t convertPort(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-int runCommandLine(int argc, char* argv[]) {
+int runCommandLine(int argc, char* argv[], const TargetFileOpener& openTargetFile) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   if (argc == 2) {
     if (!isVersionSwitch(argv[1])) {
@@ -124,7 +128,7 @@ int runCommandLine(int argc, char* argv[]) {
   // Each mode's sender is gone before the handler runs, so its cleanup
   // message comes before the closing line.
   try {
-    if (fileForm) return wakeFile(argv[1], argv[2] + 1);
+    if (fileForm) return wakeFile(argv[1], argv[2] + 1, openTargetFile);
     if (argc >= 5 && isListSwitch(argv[2])) {
       wakeList(argc, argv);
     } else {

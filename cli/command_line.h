@@ -12,10 +12,21 @@
 #define ZORWOL_CLI_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+
+// Opens the file of the @ form for reading, as std::fopen(fileName, "r")
+// does; fileName is argv[2] after its '@'. Windows opens the UTF-16 name
+// that the narrow argument was made from, since '?' may stand in it for
+// what the ANSI code page cannot hold.
+using TargetFileOpener = std::function<std::FILE*(const char* fileName)>;
+
+std::FILE* openTargetFileByName(const char* fileName);
 
 // Runs the mode that argv selects. argv[0] may be null; messages then show an
 // empty program name.
-int runCommandLine(int argc, char* argv[]);
+int runCommandLine(int argc, char* argv[],
+                   const TargetFileOpener& openTargetFile = openTargetFileByName);
 
 // Cuts trailing tabs, line feeds, carriage returns and spaces, in place. Any
 // other character, form feed and vertical tab included, stays.

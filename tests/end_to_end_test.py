@@ -14,6 +14,7 @@ Every datagram goes to 127.0.0.1. Address cases use loopback forms, or texts
 that are refused before anything is sent.
 """
 
+import codecs
 import errno
 import os
 import select
@@ -31,6 +32,8 @@ class Linux:
     newline = "\n"
     port_zero_error = errno.EINVAL
     folder_output = "ERROR: unable to read file 'folder'\n"
+    narrow = "utf-8"  # how the program's texts, and so its messages, are encoded
+    env = None
 
     def __init__(self, program, wrapper=()):
         self.command = list(wrapper) + [program]
@@ -41,6 +44,11 @@ class Wine:
     newline = "\r\n"
     port_zero_error = 10022  # WSAEINVAL
     folder_output = "unable to open file 'folder'\n"  # the C runtime cannot open a folder
+    # The ANSI code page of wine's default locale; what it lacks is '?'.
+    narrow = "cp1252"
+    # Wine reads the arguments and file names of the Unix side in the
+    # locale's encoding.
+    env = dict(os.environ, LC_ALL="C.UTF-8")
 
     def __init__(self, program):
         self.command = ["wine", program]
@@ -288,6 +296,69 @@ FILES = [
 ]
 
 
+def marked(encoding, text):
+    """text as a Windows tool saves it: a byte-order mark, then the encoding."""
+    mark = {"utf-8": codecs.BOM_UTF8, "utf-16-le": codecs.BOM_UTF16_LE,
+            "utf-16-be": codecs.BOM_UTF16_BE}[encoding]
+    return mark + text.encode(encoding, "surrogatepass")
+
+
+TWO = f"127.0.0.1 {MAC}\n127.1 {MAC2}\n"
+
+# Arguments and target files as Windows gives them. Texts are handed on in the
+# platform's narrow encoding: UTF-8 on Linux; on Windows the ANSI code page,
+# where a character it lacks is '?', never a look-alike.
+ENCODINGS = [
+    case("a name with ŝ where only the s-name exists", ["{port}", "@targetŝ.txt"],
+         "unable to open file 'targetŝ.txt'\n", 1, files={"targets.txt": GOOD + b"\n"}),
+    case("a Cyrillic name", ["{port}", "@целі.txt"], sent=thrice(packet(MAC_BYTES)),
+         files={"целі.txt": GOOD + b"\n"}),
+    case("a CJK name", ["{port}", "@目標.txt"], sent=thrice(packet(MAC_BYTES)),
+         files={"目標.txt": GOOD + b"\n"}),
+    # A best-fit 1 would wake 127.0.0.1.
+    case("a fullwidth digit in an address", ["{port}", "127.0.0.１", MAC],
+         address_error("127.0.0.１") + TERMINATED, 1),
+    # A best-fit quotation mark would end the quoted argument, and the rest
+    # would be taken as a password.
+    case("a fullwidth quotation mark in an argument", ["{port}", "127.0.0.1", MAC + "＂ x"],
+         mac_form_error(MAC + "＂ x") + TERMINATED, 1),
+] + [
+    file_case(f"{encoding} with a mark, {ends}", marked(encoding, TWO.replace("\n", end)),
+              sent=thrice(packet(MAC_BYTES), packet(MAC2_BYTES)))
+    for encoding in ("utf-8", "utf-16-le", "utf-16-be")
+    for ends, end in (("LF", "\n"), ("CR LF", "\r\n"))
+] + [
+    file_case("UTF-16, a bad address on line 2",
+              marked("utf-16-le", f"127.0.0.1 {MAC}\r\n127.0.0.300 {MAC}\r\n127.1 {MAC2}\r\n"),
+              address_error("127.0.0.300 " + MAC) + line_error(2), 1, thrice(packet(MAC_BYTES))),
+    file_case("UTF-16, a longer line arrives in pieces",
+              marked("utf-16-be", (PIECE_1023 + b" " + M + b"\n").decode()),
+              address_error(" " + MAC) + line_error(2), 1),
+    file_case("UTF-16, a line of 1023 and its line end are two lines",
+              marked("utf-16-le", (LINE_1023 + b"\n" + b"x y\n").decode()),
+              line_error(3), 1, thrice(packet(MAC_BYTES))),
+    file_case("UTF-16, text quoted in the narrow encoding",
+              marked("utf-16-le", f"127.0.0.1é {MAC}\n"),
+              address_error(f"127.0.0.1é {MAC}") + line_error(1), 1),
+    file_case("UTF-16, no look-alike for what the code page lacks",
+              marked("utf-16-be", f"127.0.0.ŝ {MAC}\n"),
+              address_error(f"127.0.0.ŝ {MAC}") + line_error(1), 1),
+    file_case("UTF-16, an odd last byte", marked("utf-16-le", TWO) + b"1",
+              line_error(3), 1, thrice(packet(MAC_BYTES), packet(MAC2_BYTES))),
+    file_case("UTF-16, an unpaired surrogate", marked("utf-16-be", f"{GOOD.decode()}\n\ud800" + TWO),
+              line_error(2), 1, thrice(packet(MAC_BYTES))),
+    file_case("UTF-8 with a mark, a byte that is no UTF-8",
+              codecs.BOM_UTF8 + GOOD + b"\n127.1 \xff" + M2 + b"\n", line_error(2), 1,
+              thrice(packet(MAC_BYTES))),
+    # The bytes read while looking for a mark are the file's own.
+    file_case("a plain file that begins like a mark", b"\xfe\n" + GOOD + b"\n",
+              sent=thrice(packet(MAC_BYTES))),
+    file_case("a plain file whose text begins like a mark", b"\xef\xbb " + M + b"\n",
+              b"ERROR: inet_addr failed for address '\xef\xbb " + M + b"'.\n" + line_error(1).encode(),
+              1),
+]
+
+
 class EndToEnd(unittest.TestCase):
     def run_case(self, c):
         listener = Listener()
@@ -315,14 +386,16 @@ class EndToEnd(unittest.TestCase):
                             f.write(content)
                 started = time.monotonic()
                 result = subprocess.run(PLATFORM.command + args, capture_output=True,
-                                        timeout=60, cwd=folder)
+                                        timeout=60, cwd=folder, env=PLATFORM.env)
                 elapsed = time.monotonic() - started
             received = listener.drain(len(c["sent"]))
         finally:
             listener.close()
 
-        expected = c["output"].format(**values).replace("\n", PLATFORM.newline)
-        self.assertEqual(result.stdout.decode("latin-1"), expected)
+        expected = c["output"]
+        if isinstance(expected, str):
+            expected = expected.format(**values).encode(PLATFORM.narrow, "replace")
+        self.assertEqual(result.stdout, expected.replace(b"\n", PLATFORM.newline.encode()))
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, c["status"])
         self.assertEqual([data for _, data in received], c["sent"])
@@ -351,6 +424,9 @@ class EndToEnd(unittest.TestCase):
 
     def test_target_file(self):
         self.run_table(FILES)
+
+    def test_windows_arguments_and_files(self):
+        self.run_table(ENCODINGS)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,72 @@
+// Reading a target file as fgets reads it: pieces of at most 1023 characters,
+// each up to and including the next line feed, so a longer line arrives in
+// pieces. A plain file is read byte for byte, as it stands. A file that
+// begins with a byte-order mark, as PowerShell and Notepad write them (UTF-8,
+// UTF-16LE, UTF-16BE), is decoded first and reads as the same text saved as
+// a plain file in the platform's narrow encoding would read.
+
+#ifndef ZORWOL_CLI_TARGET_FILE_H_
+#define ZORWOL_CLI_TARGET_FILE_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "platform/text.h"
+
+// A piece and its terminating NUL.
+constexpr int kLineBufferSize = 1024;
+
+class TargetFileReader {
+ public:
+  // Reads `file`, opened in mode "r" and not yet read; the file stays the
+  // caller's. Where the platform's text mode changes bytes, a decoded file is
+  // read as bytes and its text changed as that mode would change it.
+  explicit TargetFileReader(std::FILE* file,
+                            bool textModeTranslates = platform::kTextModeTranslates);
+  TargetFileReader(const TargetFileReader&) = delete;
+  TargetFileReader& operator=(const TargetFileReader&) = delete;
+  ~TargetFileReader() = default;
+
+  // Reads the next piece into `line`, kLineBufferSize bytes, and ends it with
+  // a NUL. False at the end of the file, and on a read error.
+  bool read(char* line);
+  // Whether the last piece stops at text that cannot be decoded: a malformed
+  // sequence, an unpaired surrogate or a last byte without its pair.
+  bool undecodable() const { return undecodable_; }
+  // Whether reading failed, rather than reaching the end of the file.
+  bool failed() const;
+
+ private:
+  enum class Encoding { kPlain, kUtf8, kUtf16Le, kUtf16Be };
+
+  bool readPlain(char* line);
+  bool readDecoded(char* line);
+  // Decodes the next block of the file onto text_. False when nothing more
+  // can be decoded: the end of the file, a read error or undecodable text.
+  bool decodeMore();
+  // Appends the UTF-16 units of raw_ up to the last whole character and
+  // returns how many bytes they took; sets bad_ where the text is malformed.
+  std::size_t decodeUtf8(bool atEnd);
+  std::size_t decodeUtf16(bool atEnd);
+  void appendUnit(char16_t unit);
+
+  std::FILE* file_;
+  bool textModeTranslates_;
+  Encoding encoding_ = Encoding::kPlain;
+  bool cannotSwitch_ = false;
+  // Plain: the bytes read while looking for a mark that were none.
+  std::string prefix_;
+  // Decoded: bytes read but not yet decoded, the units of the block, and the
+  // narrow text not yet handed out.
+  std::string raw_;
+  std::u16string units_;
+  std::string text_;
+  std::size_t next_ = 0;
+  bool heldCarriageReturn_ = false;
+  bool ended_ = false;
+  bool bad_ = false;
+  bool undecodable_ = false;
+};
+
+#endif  // ZORWOL_CLI_TARGET_FILE_H_
