@@ -15,6 +15,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "platform/pause-win32.h"
 #else
 #include <sys/time.h>
 
@@ -130,15 +132,16 @@ Reading readClock() {
 #endif
 }
 
-// Windows' own Sleep counts in clock ticks and may end a 10 ms pause early;
-// ours must not, not once in a run of them.
-TEST(Sockets, NoPauseOfTenMillisecondsEndsEarly) {
+// No pause of 10 ms may end early, not once in a run of them; none may
+// take a second either.
+template <typename Pause>
+void expectNoShortPause(Pause pause) {
   std::int64_t shortest = INT64_MAX;
   std::int64_t longest = 0;
   std::int64_t perSecond = 1;
   for (int i = 0; i < 50; ++i) {
     const Reading start = readClock();
-    platform::Sleep(10);
+    pause();
     const Reading end = readClock();
     shortest = std::min(shortest, end.ticks - start.ticks);
     longest = std::max(longest, end.ticks - start.ticks);
@@ -147,6 +150,42 @@ TEST(Sockets, NoPauseOfTenMillisecondsEndsEarly) {
   EXPECT_GE(shortest * 100, perSecond) << "shortest " << shortest << " of " << perSecond << "/s";
   EXPECT_LT(longest, perSecond) << "longest " << longest << " of " << perSecond << "/s";
 }
+
+// Windows' own Sleep counts in clock ticks and may end a 10 ms pause early.
+TEST(Sockets, NoPauseOfTenMillisecondsEndsEarly) {
+  expectNoShortPause([] { platform::Sleep(10); });
+}
+
+#ifdef _WIN32
+constexpr unsigned long kHighResolutionFlag = 0x00000002;
+
+// Windows before 10 1803 refuses the flag.
+void* refuseHighResolution(unsigned long flags) {
+  return (flags & kHighResolutionFlag) != 0 ? nullptr : platform::makeWaitableTimer(flags);
+}
+
+void* makeNoTimer(unsigned long /*flags*/) { return nullptr; }
+
+TEST(Sockets, EveryWayOfPausingWaitsTheWholeTime) {
+  using Clock = platform::Pause::Clock;
+  struct Case {
+    const char* name;
+    platform::Pause::MakeTimer makeTimer;
+    Clock clock;
+  };
+  const Case cases[] = {
+      {"high-resolution timer", platform::makeWaitableTimer, Clock::kHighResolutionTimer},
+      {"plain timer when the flag is refused", refuseHighResolution, Clock::kTimer},
+      {"Sleep when no timer can be made", makeNoTimer, Clock::kSleep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Pause pause(c.makeTimer);
+    EXPECT_EQ(pause.clock(), c.clock);
+    expectNoShortPause([&pause] { pause.wait(10); });
+  }
+}
+#endif
 
 #ifndef _WIN32
 extern "C" void ignoreAlarm(int /*signal*/) {}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the built zorwol.exe as Windows would and checks what wine cannot
-show: the DLLs it imports (system DLLs only), its security flags, its version
-resource, its manifest, and the stack protector in the unstripped program.
+show: the DLLs it imports (system DLLs only), its security flags, the
+Windows and image versions in its header, its version resource, its
+manifest, and the stack protector in the unstripped program.
 
 Usage: windows_exe_test.py EXE VERSION OBJDUMP NM LICENSE
 """
@@ -69,6 +70,15 @@ class WindowsExe(unittest.TestCase):
         for bit, name in ((0x0020, "high-entropy ASLR"), (0x0040, "ASLR"), (0x0100, "DEP"),
                           (0x8000, "terminal-server aware")):
             self.assertTrue(flags & bit, name)
+
+    def test_header_names_windows_7_and_the_release(self):
+        header = run(OBJDUMP, "-p", EXE)
+        major, minor = VERSION.split(".")[:2]
+        for field, value in (("OSystem", ("6", "1")), ("Subsystem", ("6", "1")),
+                             ("Image", (major, minor))):
+            with self.subTest(field):
+                self.assertEqual((re.search(rf"Major{field}Version\s+(\d+)", header)[1],
+                                  re.search(rf"Minor{field}Version\s+(\d+)", header)[1]), value)
 
     def test_stack_protector(self):
         symbols = run(NM, EXE)
