@@ -48,9 +48,9 @@ void wakeOne(char* argv[], const char* password) {
 // Serves the targets of a file, one per line, through one sender. A failing
 // line is named and ends the run; the sender outlives the line loop, so its
 // cleanup message follows the line's.
-int wakeFile(const char* portText, const char* fileName, const TargetFileOpener& open) {
+int wakeFile(const char* portText, const char* fileName, const TargetFileOpener& opener) {
   WolSender sender(convertPort(portText), kSendCount, kDelayMs);
-  std::FILE* file = open(fileName);
+  std::FILE* file = opener.open(fileName);
   if (file == nullptr) {
     std::printf("unable to open file '%s'\n", fileName);
     return 1;
@@ -86,7 +86,7 @@ int wakeFile(const char* portText, const char* fileName, const TargetFileOpener&
 
 }  // namespace
 
-std::FILE* openTargetFileByName(const char* fileName) { return std::fopen(fileName, "r"); }
+std::FILE* TargetFileOpener::open(const char* fileName) const { return std::fopen(fileName, "r"); }
 
 void trimTrailingWhitespace(char* line) {
   std::size_t length = std::strlen(line);
@@ -110,7 +110,7 @@ std::int32_t convertPort(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-int runCommandLine(int argc, char* argv[], const TargetFileOpener& openTargetFile) {
+int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   if (argc == 2) {
     if (!isVersionSwitch(argv[1])) {
@@ -128,7 +128,7 @@ int runCommandLine(int argc, char* argv[], const TargetFileOpener& openTargetFil
   // Each mode's sender is gone before the handler runs, so its cleanup
   // message comes before the closing line.
   try {
-    if (fileForm) return wakeFile(argv[1], argv[2] + 1, openTargetFile);
+    if (fileForm) return wakeFile(argv[1], argv[2] + 1, opener);
     if (argc >= 5 && isListSwitch(argv[2])) {
       wakeList(argc, argv);
     } else {

@@ -13,20 +13,23 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 
 // Opens the file of the @ form for reading, as std::fopen(fileName, "r")
-// does; fileName is argv[2] after its '@'. Windows opens the UTF-16 name
-// that the narrow argument was made from, since '?' may stand in it for
+// does; fileName is argv[2] after its '@'. On Windows main opens the UTF-16
+// name that the narrow argument was made from, in which '?' may stand for
 // what the ANSI code page cannot hold.
-using TargetFileOpener = std::function<std::FILE*(const char* fileName)>;
-
-std::FILE* openTargetFileByName(const char* fileName);
+class TargetFileOpener {
+ public:
+  TargetFileOpener() = default;
+  TargetFileOpener(const TargetFileOpener&) = delete;
+  TargetFileOpener& operator=(const TargetFileOpener&) = delete;
+  virtual ~TargetFileOpener() = default;
+  virtual std::FILE* open(const char* fileName) const;
+};
 
 // Runs the mode that argv selects. argv[0] may be null; messages then show an
 // empty program name.
-int runCommandLine(int argc, char* argv[],
-                   const TargetFileOpener& openTargetFile = openTargetFileByName);
+int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener = TargetFileOpener());
 
 // Cuts trailing tabs, line feeds, carriage returns and spaces, in place. Any
 // other character, form feed and vertical tab included, stays.

@@ -4,10 +4,23 @@
 
 #ifdef _WIN32
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <cwchar>
+#include <memory>
 
 #include "platform/text.h"
+
+namespace {
+
+class WideNameOpener : public TargetFileOpener {
+ public:
+  explicit WideNameOpener(const wchar_t* name) : name(name) {}
+  std::FILE* open(const char* /*fileName*/) const override { return _wfopen(name, L"r"); }
+
+ private:
+  const wchar_t* name;
+};
+
+}  // namespace
 
 // Windows holds the command line as UTF-16. The narrow argv that the C
 // runtime would make of it best-fits what the ANSI code page lacks (ŝ
@@ -15,14 +28,18 @@
 // the arguments are narrowed here instead, and the target file is opened by
 // its UTF-16 name.
 int wmain(int argc, wchar_t* argv[]) {
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) texts.push_back(platform::narrowArgument(argv[i]));
-  std::vector<char*> narrow;
-  for (std::string& text : texts) narrow.push_back(text.data());
-  narrow.push_back(nullptr);
-  return runCommandLine(argc, narrow.data(),
-                        [argv](const char* /*fileName*/) { return _wfopen(argv[2] + 1, L"r"); });
+  std::size_t size = 0;
+  for (int i = 0; i < argc; ++i) size += platform::kNarrowBytesPerUnit * std::wcslen(argv[i]) + 1;
+  const std::unique_ptr<char[]> texts(new char[size]);
+  const std::unique_ptr<char*[]> narrow(new char*[static_cast<std::size_t>(argc) + 1]);
+  char* text = texts.get();
+  for (int i = 0; i < argc; ++i) {
+    narrow[i] = text;
+    text += platform::toNarrow(argv[i], std::wcslen(argv[i]), text);
+    *text++ = '\0';
+  }
+  narrow[argc] = nullptr;
+  return runCommandLine(argc, narrow.get(), WideNameOpener(argc == 3 ? argv[2] + 1 : L""));
 }
 #else
 int main(int argc, char* argv[]) { return runCommandLine(argc, argv); }

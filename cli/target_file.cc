@@ -1,7 +1,6 @@
 #include "cli/target_file.h"
 
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -13,27 +12,68 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates)
-    : file_(file), textModeTranslates_(textModeTranslates) {
+// Decodes a file with a mark a block at a time into narrow text, which it
+// hands out in pieces.
+struct TargetFileReader::Decoder {
+  enum class Encoding { kUtf8, kUtf16Le, kUtf16Be };
+
+  Decoder(std::FILE* file, Encoding encoding, bool textModeTranslates)
+      : file(file), encoding(encoding), textModeTranslates(textModeTranslates) {}
+
+  bool read(char* line, bool& undecodable);
+  // Decodes the next block onto the text. False when nothing more can be
+  // decoded: the end of the file, a read error or undecodable text.
+  bool decodeMore();
+  // Decode the raw bytes up to the last whole character and return how many
+  // they are; set `bad` where the text is malformed.
+  std::size_t decodeUtf8(bool atEnd);
+  std::size_t decodeUtf16(bool atEnd);
+  void appendUnit(char16_t unit);
+
+  std::FILE* file;
+  Encoding encoding;
+  bool textModeTranslates;
+  // Bytes read and not yet decoded: a block, after what the last one cut.
+  unsigned char raw[kBlockSize + 3] = {};
+  std::size_t rawLength = 0;
+  // The units of a block: one a byte at most, and a CR held from the last.
+  char16_t units[kBlockSize + 4] = {};
+  std::size_t unitCount = 0;
+  // The narrow text of a block, and where the next piece begins.
+  char text[platform::kNarrowBytesPerUnit * (kBlockSize + 4)] = {};
+  std::size_t textLength = 0;
+  std::size_t next = 0;
+  bool heldCarriageReturn = false;
+  bool ended = false;
+  bool bad = false;
+};
+
+TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) : file_(file) {
   struct Mark {
-    std::string_view bytes;
-    Encoding encoding;
+    const char* bytes;
+    std::size_t length;
+    Decoder::Encoding encoding;
   };
-  const Mark marks[] = {{"\xEF\xBB\xBF", Encoding::kUtf8},
-                        {"\xFF\xFE", Encoding::kUtf16Le},
-                        {"\xFE\xFF", Encoding::kUtf16Be}};
+  const Mark marks[] = {{"\xEF\xBB\xBF", 3, Decoder::Encoding::kUtf8},
+                        {"\xFF\xFE", 2, Decoder::Encoding::kUtf16Le},
+                        {"\xFE\xFF", 2, Decoder::Encoding::kUtf16Be}};
   // No further than a mark could go, so a plain file keeps every byte.
   for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
-    prefix_ += static_cast<char>(c);
+    prefix_[prefixLength_++] = static_cast<char>(c);
     bool mayBeMark = false;
     for (const Mark& mark : marks) {
-      if (mark.bytes.substr(0, prefix_.size()) != prefix_) continue;
-      if (mark.bytes.size() == prefix_.size()) {
-        encoding_ = mark.encoding;
-        prefix_.clear();
+      if (mark.length < prefixLength_ || std::memcmp(mark.bytes, prefix_, prefixLength_) != 0) {
+        continue;
+      }
+      if (mark.length == prefixLength_) {
+        prefixLength_ = 0;
         // Text mode would fold and cut the encoded bytes; the decoder does
         // that to the text instead.
-        cannotSwitch_ = !platform::readBytesFrom(file, static_cast<long>(mark.bytes.size()));
+        if (platform::readBytesFrom(file, static_cast<long>(mark.length))) {
+          decoder_ = std::make_unique<Decoder>(file, mark.encoding, textModeTranslates);
+        } else {
+          cannotReadPastMark_ = true;
+        }
         return;
       }
       mayBeMark = true;
@@ -42,80 +82,83 @@ TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates)
   }
 }
 
+TargetFileReader::~TargetFileReader() = default;
+
 bool TargetFileReader::read(char* line) {
-  undecodable_ = false;
-  return encoding_ == Encoding::kPlain ? readPlain(line) : readDecoded(line);
+  if (cannotReadPastMark_) return false;
+  if (decoder_ != nullptr) return decoder_->read(line, undecodable_);
+  return readPlain(line);
 }
 
-bool TargetFileReader::failed() const { return cannotSwitch_ || std::ferror(file_) != 0; }
+bool TargetFileReader::failed() const { return cannotReadPastMark_ || std::ferror(file_) != 0; }
 
 bool TargetFileReader::readPlain(char* line) {
-  if (prefix_.empty()) return std::fgets(line, kLineBufferSize, file_) != nullptr;
+  if (prefixLength_ == 0) return std::fgets(line, kLineBufferSize, file_) != nullptr;
   // The first piece begins with the bytes that were no mark; of them, only
   // the last can be a line feed.
-  const std::size_t length = prefix_.size();
-  std::memcpy(line, prefix_.data(), length);
+  const std::size_t length = prefixLength_;
+  std::memcpy(line, prefix_, length);
   line[length] = '\0';
-  prefix_.clear();
+  prefixLength_ = 0;
   if (line[length - 1] == '\n') return true;
   // At the end of the file fgets leaves the piece as it is.
   return std::fgets(line + length, kLineBufferSize - static_cast<int>(length), file_) != nullptr ||
          std::ferror(file_) == 0;
 }
 
-bool TargetFileReader::readDecoded(char* line) {
-  if (cannotSwitch_) return false;
+bool TargetFileReader::Decoder::read(char* line, bool& undecodable) {
+  undecodable = false;
   std::size_t length = 0;
   while (length < kLineBufferSize - 1) {
-    if (next_ == text_.size()) {
-      text_.clear();
-      next_ = 0;
+    if (next == textLength) {
       if (decodeMore()) continue;
-      undecodable_ = bad_;
+      undecodable = bad;
       break;
     }
-    const char c = text_[next_++];
+    const char c = text[next++];
     line[length++] = c;
     if (c == '\n') break;
   }
-  if (length == 0 && !undecodable_) return false;
+  if (length == 0 && !undecodable) return false;
   line[length] = '\0';
   return true;
 }
 
-bool TargetFileReader::decodeMore() {
-  while (!ended_ && !bad_) {
-    char block[kBlockSize];
-    const std::size_t got = std::fread(block, 1, sizeof block, file_);
+bool TargetFileReader::Decoder::decodeMore() {
+  textLength = 0;
+  next = 0;
+  while (!ended && !bad) {
+    const std::size_t got = std::fread(raw + rawLength, 1, kBlockSize, file);
     // A short read is the end of the file, or a read error for the caller.
-    const bool atEnd = got < sizeof block;
-    if (atEnd && std::ferror(file_) != 0) return false;
-    raw_.append(block, got);
-    raw_.erase(0, encoding_ == Encoding::kUtf8 ? decodeUtf8(atEnd) : decodeUtf16(atEnd));
-    if (atEnd) ended_ = true;
-    if ((ended_ || bad_) && heldCarriageReturn_) {
-      heldCarriageReturn_ = false;
-      units_ += u'\r';
+    const bool atEnd = got < kBlockSize;
+    if (atEnd && std::ferror(file) != 0) return false;
+    rawLength += got;
+    const std::size_t used = encoding == Encoding::kUtf8 ? decodeUtf8(atEnd) : decodeUtf16(atEnd);
+    rawLength -= used;
+    std::memmove(raw, raw + used, rawLength);
+    if (atEnd) ended = true;
+    if ((ended || bad) && heldCarriageReturn) {
+      heldCarriageReturn = false;
+      units[unitCount++] = u'\r';
     }
-    platform::appendNarrow(units_, text_);
-    units_.clear();
-    if (!text_.empty()) return true;
+    textLength = platform::toNarrow(units, unitCount, text);
+    unitCount = 0;
+    if (textLength > 0) return true;
   }
   return false;
 }
 
-std::size_t TargetFileReader::decodeUtf16(bool atEnd) {
-  const bool littleEndian = encoding_ == Encoding::kUtf16Le;
+std::size_t TargetFileReader::Decoder::decodeUtf16(bool atEnd) {
+  const bool littleEndian = encoding == Encoding::kUtf16Le;
   const auto unitAt = [&](std::size_t i) {
-    const auto first = static_cast<unsigned char>(raw_[i]);
-    const auto second = static_cast<unsigned char>(raw_[i + 1]);
-    return static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
+    return static_cast<char16_t>(littleEndian ? raw[i] | raw[i + 1] << 8
+                                              : raw[i] << 8 | raw[i + 1]);
   };
   std::size_t i = 0;
-  while (!ended_ && i + 2 <= raw_.size()) {
+  while (!ended && i + 2 <= rawLength) {
     const char16_t unit = unitAt(i);
     if (isLowSurrogate(unit)) {
-      bad_ = true;
+      bad = true;
       return i;
     }
     if (!isHighSurrogate(unit)) {
@@ -123,10 +166,10 @@ std::size_t TargetFileReader::decodeUtf16(bool atEnd) {
       i += 2;
       continue;
     }
-    if (i + 4 > raw_.size()) break;  // its pair is in the next block, if anywhere
+    if (i + 4 > rawLength) break;  // its pair is in the next block, if anywhere
     const char16_t low = unitAt(i + 2);
     if (!isLowSurrogate(low)) {
-      bad_ = true;
+      bad = true;
       return i;
     }
     appendUnit(unit);
@@ -134,14 +177,14 @@ std::size_t TargetFileReader::decodeUtf16(bool atEnd) {
     i += 4;
   }
   // An odd last byte, or a high surrogate that the file ends after.
-  if (atEnd && !ended_ && i < raw_.size()) bad_ = true;
+  if (atEnd && !ended && i < rawLength) bad = true;
   return i;
 }
 
-std::size_t TargetFileReader::decodeUtf8(bool atEnd) {
+std::size_t TargetFileReader::Decoder::decodeUtf8(bool atEnd) {
   std::size_t i = 0;
-  while (!ended_ && i < raw_.size()) {
-    const auto lead = static_cast<unsigned char>(raw_[i]);
+  while (!ended && i < rawLength) {
+    const unsigned char lead = raw[i];
     if (lead < 0x80) {
       appendUnit(lead);
       ++i;
@@ -167,22 +210,22 @@ std::size_t TargetFileReader::decodeUtf8(bool atEnd) {
       if (lead == 0xF0) low = 0x90;
       if (lead == 0xF4) high = 0x8F;
     } else {
-      bad_ = true;
+      bad = true;
       return i;
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if (i + k == raw_.size()) {
-        bad_ = atEnd;  // cut short by the end of the file, or of the block
+      if (i + k == rawLength) {
+        bad = atEnd;  // cut short by the end of the file, or of the block
         return i;
       }
-      const auto next = static_cast<unsigned char>(raw_[i + k]);
-      if (next < low || next > high) {
-        bad_ = true;
+      const unsigned char continuation = raw[i + k];
+      if (continuation < low || continuation > high) {
+        bad = true;
         return i;
       }
       low = 0x80;
       high = 0xBF;
-      c = c << 6 | (next & 0x3Fu);
+      c = c << 6 | (continuation & 0x3Fu);
     }
     if (c < 0x10000) {
       appendUnit(static_cast<char16_t>(c));
@@ -195,22 +238,22 @@ std::size_t TargetFileReader::decodeUtf8(bool atEnd) {
   return i;
 }
 
-void TargetFileReader::appendUnit(char16_t unit) {
-  if (textModeTranslates_) {
+void TargetFileReader::Decoder::appendUnit(char16_t unit) {
+  if (textModeTranslates) {
     // As the platform reads a plain file: CR LF becomes LF, and Ctrl-Z ends
     // the file.
-    if (heldCarriageReturn_) {
-      heldCarriageReturn_ = false;
-      if (unit != u'\n') units_ += u'\r';
+    if (heldCarriageReturn) {
+      heldCarriageReturn = false;
+      if (unit != u'\n') units[unitCount++] = u'\r';
     }
     if (unit == u'\r') {
-      heldCarriageReturn_ = true;
+      heldCarriageReturn = true;
       return;
     }
     if (unit == u'\x1A') {
-      ended_ = true;
+      ended = true;
       return;
     }
   }
-  units_ += unit;
+  units[unitCount++] = unit;
 }

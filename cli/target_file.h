@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
+#include <memory>
 
 #include "platform/text.h"
 
@@ -26,7 +26,7 @@ class TargetFileReader {
                             bool textModeTranslates = platform::kTextModeTranslates);
   TargetFileReader(const TargetFileReader&) = delete;
   TargetFileReader& operator=(const TargetFileReader&) = delete;
-  ~TargetFileReader() = default;
+  ~TargetFileReader();
 
   // Reads the next piece into `line`, kLineBufferSize bytes, and ends it with
   // a NUL. False at the end of the file, and on a read error.
@@ -38,34 +38,17 @@ class TargetFileReader {
   bool failed() const;
 
  private:
-  enum class Encoding { kPlain, kUtf8, kUtf16Le, kUtf16Be };
+  struct Decoder;
 
   bool readPlain(char* line);
-  bool readDecoded(char* line);
-  // Decodes the next block of the file onto text_. False when nothing more
-  // can be decoded: the end of the file, a read error or undecodable text.
-  bool decodeMore();
-  // Appends the UTF-16 units of raw_ up to the last whole character and
-  // returns how many bytes they took; sets bad_ where the text is malformed.
-  std::size_t decodeUtf8(bool atEnd);
-  std::size_t decodeUtf16(bool atEnd);
-  void appendUnit(char16_t unit);
 
   std::FILE* file_;
-  bool textModeTranslates_;
-  Encoding encoding_ = Encoding::kPlain;
-  bool cannotSwitch_ = false;
-  // Plain: the bytes read while looking for a mark that were none.
-  std::string prefix_;
-  // Decoded: bytes read but not yet decoded, the units of the block, and the
-  // narrow text not yet handed out.
-  std::string raw_;
-  std::u16string units_;
-  std::string text_;
-  std::size_t next_ = 0;
-  bool heldCarriageReturn_ = false;
-  bool ended_ = false;
-  bool bad_ = false;
+  // The bytes read while looking for a mark that were none.
+  char prefix_[3] = {};
+  std::size_t prefixLength_ = 0;
+  // Only for a file with a mark.
+  std::unique_ptr<Decoder> decoder_;
+  bool cannotReadPastMark_ = false;
   bool undecodable_ = false;
 };
 

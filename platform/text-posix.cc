@@ -1,35 +1,35 @@
 // Narrow text on POSIX is UTF-8, and a file reads the same in any mode.
 
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 #include "platform/text.h"
 
 namespace platform {
 
-void appendNarrow(std::u16string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+std::size_t toNarrow(const char16_t* text, std::size_t length, char* out) {
+  char* end = out;
+  for (std::size_t i = 0; i < length; ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *end++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *end++ = static_cast<char>(0xC0 | (c >> 6));
+      *end++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *end++ = static_cast<char>(0xE0 | (c >> 12));
+      *end++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *end++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *end++ = static_cast<char>(0xF0 | (c >> 18));
+      *end++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *end++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *end++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return static_cast<std::size_t>(end - out);
 }
 
 bool readBytesFrom(std::FILE* /*file*/, long /*offset*/) { return true; }

@@ -11,46 +11,48 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
-#include <string>
-#include <string_view>
 
 #include "platform/text.h"
 
 namespace platform {
-namespace {
 
-void appendNarrow(const wchar_t* text, int length, std::string& out) {
-  if (length <= 0) return;
+std::size_t toNarrow(const wchar_t* text, std::size_t length, char* out) {
+  if (length == 0) return 0;
   // Where the ANSI code page is UTF-8, every character has its bytes, and
   // Windows takes neither the flag nor a stand-in for that code page.
   const bool utf8 = GetACP() == CP_UTF8;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* standIn = utf8 ? nullptr : "?";
-  const int size = WideCharToMultiByte(CP_ACP, flags, text, length, nullptr, 0, standIn, nullptr);
-  if (size <= 0) return;
-  const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(size));
-  WideCharToMultiByte(CP_ACP, flags, text, length, &out[start], size, standIn, nullptr);
+  const int written =
+      WideCharToMultiByte(CP_ACP, flags, text, static_cast<int>(length), out,
+                          static_cast<int>(kNarrowBytesPerUnit * length), standIn, nullptr);
+  return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
-}  // namespace
-
-void appendNarrow(std::u16string_view text, std::string& out) {
-  const std::wstring wide(text.begin(), text.end());
-  appendNarrow(wide.data(), static_cast<int>(wide.size()), out);
+std::size_t toNarrow(const char16_t* text, std::size_t length, char* out) {
+  // The same units as wchar_t, a part at a time.
+  constexpr std::size_t kPart = 256;
+  wchar_t wide[kPart];
+  std::size_t written = 0;
+  for (std::size_t done = 0; done < length;) {
+    std::size_t count = length - done;
+    if (count > kPart) {
+      count = kPart;
+      // A part never ends between the two units of a pair.
+      const char16_t last = text[done + count - 1];
+      if (last >= 0xD800 && last <= 0xDBFF) --count;
+    }
+    for (std::size_t i = 0; i < count; ++i) wide[i] = static_cast<wchar_t>(text[done + i]);
+    written += toNarrow(wide, count, out + written);
+    done += count;
+  }
+  return written;
 }
 
 bool readBytesFrom(std::FILE* file, long offset) {
   // The stream's buffer holds text-mode bytes: set the mode, then seek, which
   // drops the buffer and reads again from the file.
   return _setmode(_fileno(file), _O_BINARY) != -1 && std::fseek(file, offset, SEEK_SET) == 0;
-}
-
-std::string narrowArgument(const wchar_t* argument) {
-  std::string narrow;
-  appendNarrow(argument, static_cast<int>(std::wcslen(argument)), narrow);
-  return narrow;
 }
 
 }  // namespace platform

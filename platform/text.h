@@ -6,9 +6,8 @@
 #ifndef ZORWOL_PLATFORM_TEXT_H_
 #define ZORWOL_PLATFORM_TEXT_H_
 
+#include <cstddef>
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -20,8 +19,13 @@ constexpr bool kTextModeTranslates = true;
 constexpr bool kTextModeTranslates = false;
 #endif
 
-// Appends the narrow form of `text`, UTF-16 without unpaired surrogates.
-void appendNarrow(std::u16string_view text, std::string& out);
+// The most bytes of narrow text that one UTF-16 unit becomes.
+constexpr std::size_t kNarrowBytesPerUnit = 3;
+
+// Writes the narrow form of `length` units of UTF-16 without unpaired
+// surrogates to `out`, which holds kNarrowBytesPerUnit * length bytes, and
+// returns how many bytes it wrote.
+std::size_t toNarrow(const char16_t* text, std::size_t length, char* out);
 
 // Makes `file`, opened in mode "r", read its bytes as they are from `offset`
 // on. Called right after its first `offset` bytes were read. False if the
@@ -29,8 +33,8 @@ void appendNarrow(std::u16string_view text, std::string& out);
 bool readBytesFrom(std::FILE* file, long offset);
 
 #ifdef _WIN32
-// The narrow form of one argument of wmain.
-std::string narrowArgument(const wchar_t* argument);
+// The same for wide text, an argument of wmain, say.
+std::size_t toNarrow(const wchar_t* text, std::size_t length, char* out);
 #endif
 
 }  // namespace platform
