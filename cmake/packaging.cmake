@@ -58,20 +58,41 @@ if(WIN32)
   set_property(SOURCE ${PROJECT_BINARY_DIR}/zorwol.rc APPEND PROPERTY OBJECT_DEPENDS
                ${ZORWOL_MANIFEST})
 
-  # Plain text with CR LF line ends: the manual rendered, and the licence.
+  # Plain text with CR LF line ends: the readme for Windows and the licence.
+  set(ZORWOL_VERSION ${PROJECT_VERSION})
+  configure_file(packaging/windows/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY)
   add_custom_command(OUTPUT ${staged}/README.txt ${staged}/LICENSE.txt
-    COMMAND ${CMAKE_COMMAND} -DFORM=manual -DIN=${PROJECT_SOURCE_DIR}/doc/zorwol.1
+    COMMAND ${CMAKE_COMMAND} -DFORM=crlf -DIN=${PROJECT_BINARY_DIR}/README.txt
             -DOUT=${staged}/README.txt ${package_file}
     COMMAND ${CMAKE_COMMAND} -DFORM=crlf -DIN=${PROJECT_SOURCE_DIR}/LICENSE
             -DOUT=${staged}/LICENSE.txt ${package_file}
-    DEPENDS doc/zorwol.1 LICENSE cmake/package_file.cmake VERBATIM)
+    DEPENDS ${PROJECT_BINARY_DIR}/README.txt LICENSE cmake/package_file.cmake VERBATIM)
+
+  # The notices of what the static link took from the toolchain, read off the
+  # link's map and the toolchain's own copyright files.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  target_link_options(zorwol PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/zorwol.map)
+  set(notices ${PROJECT_SOURCE_DIR}/packaging/windows/notices.py)
+  add_custom_command(OUTPUT ${staged}/THIRD-PARTY-NOTICES.txt
+    COMMAND ${Python3_EXECUTABLE} ${notices} ${PROJECT_BINARY_DIR}/zorwol.map
+            ${staged}/THIRD-PARTY-NOTICES.txt
+    DEPENDS zorwol ${notices} VERBATIM)
   add_custom_target(zorwol_package_files ALL
-    DEPENDS ${staged}/README.txt ${staged}/LICENSE.txt)
+    DEPENDS ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/THIRD-PARTY-NOTICES.txt)
 
   install(TARGETS zorwol RUNTIME DESTINATION .)
-  install(FILES ${staged}/README.txt ${staged}/LICENSE.txt DESTINATION .)
+  install(FILES ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/THIRD-PARTY-NOTICES.txt
+          DESTINATION .)
 else()
-  # The licence in Debian's machine-readable copyright format.
+  # The licence in Debian's machine-readable copyright format, and what the
+  # program links statically.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZORWOL_SANITIZE)
+    set(static_runtime "Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
+ of GCC. Their licence, the GNU General Public License, version 3 or
+ later, with the GCC Runtime Library Exception, version 3.1, asks for no
+ notice in a program built with them.
+")
+  endif()
   string(FIND "${licence}" "Permission is hereby granted" terms_start)
   string(SUBSTRING "${licence}" ${terms_start} -1 terms)
   string(STRIP "${terms}" terms)
@@ -80,7 +101,7 @@ else()
   file(CONFIGURE OUTPUT ${staged}/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: zorwol
-
+${static_runtime}
 Files: *
 Copyright: ${holder}
 License: Expat
@@ -124,6 +145,8 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage_package.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/finish_package.cmake)
 set(CPACK_ZORWOL_SOURCE_DATE_EPOCH ${ZORWOL_SOURCE_DATE_EPOCH})
 set(CPACK_ZORWOL_STRIP ${CMAKE_STRIP})
+# A SHA-256 file beside each package.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   # Unpacks into the folder the administrator chooses.

@@ -15,6 +15,25 @@ foreach(program IN LISTS programs)
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
+# zorwol.exe is signed where a certificate is given: a PKCS#12 file and a
+# file holding its password, and a time-stamping service (RFC 3161) if one
+# is named. Without them the program stays unsigned, the same bytes on every
+# build.
+if(DEFINED ENV{ZORWOL_SIGN_PKCS12} AND DEFINED ENV{ZORWOL_SIGN_PASSWORD_FILE}
+   AND EXISTS "${root}/zorwol.exe")
+  set(timestamp)
+  if(DEFINED ENV{ZORWOL_SIGN_TIMESTAMP_URL})
+    set(timestamp -ts "$ENV{ZORWOL_SIGN_TIMESTAMP_URL}")
+  endif()
+  execute_process(
+    COMMAND osslsigncode sign -pkcs12 "$ENV{ZORWOL_SIGN_PKCS12}"
+            -readpass "$ENV{ZORWOL_SIGN_PASSWORD_FILE}" -h sha256 -n zorwol
+            -time ${CPACK_ZORWOL_SOURCE_DATE_EPOCH} ${timestamp}
+            -in "${root}/zorwol.exe" -out "${root}/zorwol.exe.signed"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(RENAME "${root}/zorwol.exe.signed" "${root}/zorwol.exe")
+endif()
+
 # Folders and programs 0755, other files 0644, all at the one time.
 execute_process(COMMAND chmod -R u+rw,go=rX ${root} COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix, runs the installed program once,
 and checks the manual: it renders without a warning, and its synopsis names
-the forms of the usage text. On Linux the manual is the page, compressed; on
-Windows it is README.txt, the page rendered as plain text.
+the forms of the usage text. On Windows the install holds the program and
+its three texts.
 
 Usage: install_test.py BUILD_DIR [EMULATOR]
 """
@@ -31,11 +31,12 @@ class Install(unittest.TestCase):
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                            capture_output=True)
             if EMULATOR:
+                # README.txt is checked against the program by its own test.
                 self.assertEqual(sorted(os.listdir(prefix)),
-                                 ["LICENSE.txt", "README.txt", "zorwol.exe"])
+                                 ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt",
+                                  "zorwol.exe"])
                 binary = os.path.join(prefix, "zorwol.exe")
-                with open(os.path.join(prefix, "README.txt"), newline="") as f:
-                    page = f.read().replace("\r\n", "\n")
+                page = None
             else:
                 binary = os.path.join(prefix, "bin", "zorwol")
                 manual = os.path.join(prefix, "share", "man", "man1", "zorwol.1.gz")
@@ -58,7 +59,9 @@ class Install(unittest.TestCase):
             self.assertEqual(usage.returncode, 1)
             forms = [re.sub(r"[<>]", "", line.split(" ", 2)[2])
                      for line in usage.stdout.splitlines() if line.startswith("Usage: ")]
-            self.assertEqual(synopsis(page), forms + ["-v"])
+            self.assertEqual(len(forms), 3)
+            if page is not None:
+                self.assertEqual(synopsis(page), forms + ["-v"])
 
 
 if __name__ == "__main__":

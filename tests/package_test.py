@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Makes the build's package with cpack in a scratch folder and checks what a
-user unpacks: on Linux the .deb (name, fields, files, modes, the stripped
-program), on Windows the zip (its three files, text with CR LF line ends).
+user downloads: its SHA-256 file, and what the user unpacks: on Linux the
+.deb (name, fields, files, modes, the stripped program), on Windows the zip
+(its four files, texts with CR LF line ends). The zip's zorwol.exe is left in
+BUILD_DIR/shipped for the tests of the program as shipped.
 
 Usage: package_test.py BUILD_DIR
 """
 
 import gzip
+import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,9 +29,18 @@ def make_package(folder):
 
 
 class Package(unittest.TestCase):
+    def check_checksum(self, folder, package):
+        """sha256sum -c reads the file beside the package."""
+        with open(os.path.join(folder, package), "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        with open(os.path.join(folder, package + ".sha256")) as f:
+            self.assertEqual(f.read().split(), [digest, package])
+
     def test_package(self):
         with tempfile.TemporaryDirectory() as folder:
             packages = make_package(folder)
+            for package in packages:
+                self.check_checksum(folder, package)
             if os.path.exists(os.path.join(BUILD, "zorwol.exe")):
                 self.check_zip(folder, packages)
             else:
@@ -86,17 +99,21 @@ class Package(unittest.TestCase):
 
     def check_zip(self, folder, packages):
         self.assertEqual(packages, ["zorwol-2.0-windows-x86_64.zip"])
+        texts_names = ("README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt")
         with zipfile.ZipFile(os.path.join(folder, packages[0])) as archive:
-            self.assertEqual(archive.namelist(), ["zorwol.exe", "README.txt", "LICENSE.txt"])
+            self.assertEqual(sorted(archive.namelist()), sorted(("zorwol.exe",) + texts_names))
             self.assertEqual(archive.read("zorwol.exe")[:2], b"MZ")
-            texts = {name: archive.read(name) for name in ("README.txt", "LICENSE.txt")}
+            texts = {name: archive.read(name) for name in texts_names}
+            shipped = os.path.join(BUILD, "shipped")
+            shutil.rmtree(shipped, ignore_errors=True)
+            archive.extract("zorwol.exe", shipped)
         for name, text in texts.items():
             self.assertTrue(text.endswith(b"\r\n"), name)
             self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), f"{name}: a bare LF")
             self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), f"{name}: a bare CR")
             self.assertNotIn(b"\b", text, f"{name}: overstrike")
-        self.assertIn(b"\r\nSYNOPSIS\r\n", texts["README.txt"])
-        self.assertIn(b"\r\nEXIT STATUS\r\n", texts["README.txt"])
+        self.assertIn(b"\r\nUsage\r\n", texts["README.txt"])
+        self.assertIn(b"THIRD-PARTY-NOTICES.txt", texts["README.txt"])
         with open(os.path.join(os.path.dirname(__file__), "..", "LICENSE"), "rb") as f:
             self.assertEqual(texts["LICENSE.txt"], f.read().replace(b"\n", b"\r\n"))
 

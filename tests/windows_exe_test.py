@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Reads the built zorwol.exe as Windows would and checks what wine cannot
-show: the DLLs it imports (system DLLs only), its security flags, the
-Windows and image versions in its header, its version resource, its
-manifest, and the stack protector in the unstripped program.
+"""Reads zorwol.exe as shipped, as Windows would, and checks what wine cannot
+show: the DLLs and functions it imports (system DLLs only, and no thread
+library's with the win32 thread model), its security flags, the Windows and
+image versions in its header, its version resource and its manifest; and
+the stack protector in the build's unstripped program.
 
-Usage: windows_exe_test.py EXE VERSION OBJDUMP NM LICENSE
+Usage: windows_exe_test.py EXE UNSTRIPPED_EXE THREAD_MODEL VERSION OBJDUMP NM LICENSE
 """
 
 import re
@@ -14,7 +15,12 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-EXE = VERSION = OBJDUMP = NM = LICENSE = None
+EXE = UNSTRIPPED = THREADS = VERSION = OBJDUMP = NM = LICENSE = None
+
+# Imported by winpthreads, which a program of one thread does not need, and
+# weighed by security scanners.
+THREAD_LIBRARY_IMPORTS = {"SuspendThread", "ResumeThread", "GetThreadContext",
+                          "SetThreadContext", "DuplicateHandle"}
 
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
@@ -64,6 +70,14 @@ class WindowsExe(unittest.TestCase):
         self.assertEqual(sorted(dll.lower() for dll in dlls),
                          ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "ws2_32.dll"])
 
+    def test_no_thread_library_with_the_win32_model(self):
+        if THREADS != "win32":
+            self.skipTest(f"the {THREADS} thread model links its thread library")
+        imports = set(re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", run(OBJDUMP, "-p", EXE),
+                                 re.MULTILINE))
+        self.assertIn("CreateWaitableTimerExW", imports)  # the reading works
+        self.assertEqual(imports & THREAD_LIBRARY_IMPORTS, set())
+
     def test_security_flags(self):
         flags = int(re.search(r"DllCharacteristics\s+([0-9a-fA-F]+)", run(OBJDUMP, "-p", EXE))[1],
                     16)
@@ -81,7 +95,7 @@ class WindowsExe(unittest.TestCase):
                                   re.search(rf"Minor{field}Version\s+(\d+)", header)[1]), value)
 
     def test_stack_protector(self):
-        symbols = run(NM, EXE)
+        symbols = run(NM, UNSTRIPPED)
         self.assertRegex(symbols, r"\b__stack_chk_fail\b")
         self.assertRegex(symbols, r"\b__stack_chk_guard\b")
 
@@ -126,8 +140,8 @@ class WindowsExe(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
-    EXE, VERSION, OBJDUMP, NM, LICENSE = sys.argv[1:]
+    EXE, UNSTRIPPED, THREADS, VERSION, OBJDUMP, NM, LICENSE = sys.argv[1:]
     del sys.argv[1:]
     unittest.main(verbosity=2)

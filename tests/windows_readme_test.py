@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Checks the README.txt of the Windows zip against the program: its usage
+lines are the usage text that zorwol.exe prints, and every message that the
+program's sources can print is in it, with <...> for what varies.
+
+Usage: windows_readme_test.py README_TXT EXE SOURCE_DIR
+"""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+README = EXE = SOURCE = None
+
+
+def readme():
+    with open(README, encoding="ascii", newline="") as f:
+        return f.read().replace("\r\n", "\n")
+
+
+def messages():
+    """The format of every message in the program's sources."""
+    formats = []
+    for path in sorted(glob.glob(os.path.join(SOURCE, "cli", "*.cc")) +
+                       glob.glob(os.path.join(SOURCE, "wake", "*.cc"))):
+        if path.endswith("_test.cc"):
+            continue
+        with open(path, encoding="utf-8") as f:
+            formats += re.findall(r'printf\("((?:[^"\\]|\\.)*)"', f.read())
+    return [f.replace("\\n", "") for f in formats]
+
+
+class WindowsReadme(unittest.TestCase):
+    def test_usage_lines_are_the_programs(self):
+        usage = subprocess.run(["wine", EXE], capture_output=True, text=True)
+        self.assertEqual(usage.returncode, 1)
+        printed = [re.sub(r"^Usage: \S+", "Usage: zorwol", line)
+                   for line in usage.stdout.splitlines()]
+        lines = readme().splitlines()
+        start = lines.index("  " + printed[0])
+        self.assertEqual([line[2:] for line in lines[start:start + len(printed)]], printed)
+
+    def test_every_message_is_explained(self):
+        text = readme()
+        formats = [f for f in messages() if not f.startswith(("Usage: ", "   "))]
+        self.assertGreater(len(formats), 10)
+        for message in formats:
+            with self.subTest(message):
+                pattern = re.sub(r"%(?:lld|[sid])", "<[^<>]+>",
+                                 re.escape(message).replace("%", "%"))
+                self.assertRegex(text, re.compile("^" + pattern + "$", re.MULTILINE))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    README, EXE, SOURCE = sys.argv[1:]
+    del sys.argv[1:]
+    unittest.main(verbosity=2)
