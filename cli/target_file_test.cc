@@ -17,7 +17,9 @@ struct Reading {
 // Every piece of a file holding `bytes`, read as the platform reads it
 // (`fold` set) or byte for byte.
 Reading readAll(const std::string& bytes, bool fold) {
-  const std::string path = testing::TempDir() + "zorwol-target-file.txt";
+  // A file of each test's own: CTest may run the tests side by side.
+  const std::string path = testing::TempDir() + "zorwol-" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::ofstream(path, std::ios::binary) << bytes;
   std::FILE* file = std::fopen(path.c_str(), "r");
   EXPECT_NE(file, nullptr);

@@ -2,8 +2,9 @@
 # zip, made so that two builds of one commit give the same bytes.
 
 # The time that binaries and packages carry instead of the build's:
-# SOURCE_DATE_EPOCH where it is set, else the time of the last commit, else
-# the release date (a source tree without git).
+# SOURCE_DATE_EPOCH where it is set, else the time of the last commit where
+# the source folder is the top of its own git work tree, else the release
+# date.
 set(ZORWOL_SOURCE_DATE_EPOCH 1796947200)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZORWOL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
@@ -14,10 +15,23 @@ else()
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE git_result ERROR_QUIET)
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir --show-toplevel
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(git_result EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+                    OUTPUT_VARIABLE git_dirs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE "\n" ";" git_dirs "${git_dirs}")
+    list(APPEND git_dirs "" "")
+    list(GET git_dirs 0 git_dir)
+    list(GET git_dirs 1 top)
+    # Only our own repository: a source tarball unpacked inside another one
+    # (a distribution's packaging repository, say) must not take its time.
+    file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
+    if(top STREQUAL "")
+      set(own_repository FALSE)
+    else()
+      file(REAL_PATH "${top}" top)
+      string(COMPARE EQUAL "${top}" "${source_dir}" own_repository)
+    endif()
+    if(own_repository AND git_result EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
       set(ZORWOL_SOURCE_DATE_EPOCH ${commit_time})
       # A new commit configures again, so the time follows it.
       if(EXISTS "${git_dir}/logs/HEAD")
@@ -84,29 +98,26 @@ if(WIN32)
   install(FILES ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/THIRD-PARTY-NOTICES.txt
           DESTINATION .)
 else()
-  # The licence in Debian's machine-readable copyright format, and what the
-  # program links statically.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZORWOL_SANITIZE)
-    set(static_runtime "Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
+  # What any install holds: the program, the manual page and the licence.
+  include(GNUInstallDirs)
+  install(TARGETS zorwol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES doc/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT generic)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT generic)
+
+  # What the .deb holds instead, and only the .deb: the page compressed, the
+  # licence in Debian's format (with what the program links statically),
+  # Debian's changelog and the lintian override.
+  file(READ packaging/debian/copyright copyright)
+  if(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
+    string(REPLACE "Upstream-Name: zorwol\n" "Upstream-Name: zorwol
+Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
  of GCC. Their licence, the GNU General Public License, version 3 or
  later, with the GCC Runtime Library Exception, version 3.1, asks for no
  notice in a program built with them.
-")
+" copyright "${copyright}")
   endif()
-  string(FIND "${licence}" "Permission is hereby granted" terms_start)
-  string(SUBSTRING "${licence}" ${terms_start} -1 terms)
-  string(STRIP "${terms}" terms)
-  string(REPLACE "\n\n" "\n.\n" terms "${terms}")
-  string(REPLACE "\n" "\n " terms "${terms}")
-  file(CONFIGURE OUTPUT ${staged}/copyright CONTENT
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: zorwol
-${static_runtime}
-Files: *
-Copyright: ${holder}
-License: Expat
- ${terms}
-")
+  file(CONFIGURE OUTPUT ${staged}/copyright CONTENT "${copyright}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright)
 
   add_custom_command(OUTPUT ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz
     COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_SOURCE_DIR}/doc/zorwol.1
@@ -117,32 +128,43 @@ License: Expat
   add_custom_target(zorwol_package_files ALL
     DEPENDS ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
 
-  include(GNUInstallDirs)
-  install(TARGETS zorwol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${staged}/copyright ${staged}/changelog.Debian.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorwol)
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/zorwol.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorwol
+          COMPONENT deb EXCLUDE_FROM_ALL)
+
+  # The GCC source package of the runtime linked in, for Static-Built-Using.
+  if(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.a
+                    OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    file(REAL_PATH "${runtime}" runtime)
+    execute_process(COMMAND dpkg-query -S "${runtime}"
+                    OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+    if(owner)
+      execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
+                      OUTPUT_VARIABLE CPACK_ZORWOL_STATIC_BUILT_USING ERROR_QUIET)
+    endif()
+  endif()
 endif()
 
+# Who makes the package, and what it says of itself, as Debian's control says.
+file(READ packaging/debian/control control)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/control)
+string(REGEX MATCH "\nMaintainer: ([^\n]+)" _ "${control}")
+set(CPACK_PACKAGE_CONTACT "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\nDescription: ([^\n]+)\n(( [^\n]*\n?)*)" _ "${control}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "(^|\n) \\.?" "\\1" CPACK_PACKAGE_DESCRIPTION "${CMAKE_MATCH_2}")
+string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_NAME zorwol)
 set(CPACK_PACKAGE_VENDOR "zorwol developers")
-set(CPACK_PACKAGE_CONTACT "zorwol developers <dev@zorwol.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wake computers over IPv4 with a framed magic packet")
-# Debian shows it as it stands: lines of at most 79 characters.
-set(CPACK_PACKAGE_DESCRIPTION
-"zorwol wakes computers over an IPv4 network. For each target it builds one
-wake packet, a standard magic packet framed by two markers with an optional
-password of up to 8 bytes, and sends it by UDP to the given address and port
-three times, 10 ms apart.
-
-Targets come as one target, a list on the command line, or a file of address
-and MAC lines. Every message goes to standard output, and the exit status
-tells whether every target was served, so wake-ups can be scripted.")
 # The scripts strip the program and set times and modes.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage_package.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/finish_package.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/before_packing.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/after_packing.cmake)
 set(CPACK_ZORWOL_SOURCE_DATE_EPOCH ${ZORWOL_SOURCE_DATE_EPOCH})
 set(CPACK_ZORWOL_STRIP ${CMAKE_STRIP})
 # A SHA-256 file beside each package.
@@ -156,7 +178,12 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-  set(CPACK_DEBIAN_PACKAGE_SECTION net)
+  string(REGEX MATCH "\nSection: ([^\n]+)" _ "${control}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION "${CMAKE_MATCH_1}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # One package of the program and the .deb's own files.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL program deb)
 endif()
 include(CPack)

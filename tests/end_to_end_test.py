@@ -4,6 +4,8 @@ and the datagrams a UDP listener on 127.0.0.1 receives (count, bytes, spacing).
 
 Usage: end_to_end_test.py [--wine | --wrap COMMAND] PROGRAM
 
+Exits 77, which CTest counts as skipped, when wine or COMMAND is missing.
+
 With --wine, PROGRAM is zorwol.exe and runs under wine; what truly differs on
 Windows (the form of argv[0], CR LF line ends, the error numbers, a folder
 that cannot be opened) is taken from that platform. With --wrap, PROGRAM runs
@@ -18,6 +20,7 @@ import codecs
 import errno
 import os
 import select
+import shutil
 import socket
 import struct
 import subprocess
@@ -433,9 +436,15 @@ if __name__ == "__main__":
     make = Linux
     if len(sys.argv) == 3 and sys.argv[1] == "--wine":
         make = Wine
+        if shutil.which("wine") is None:
+            print("skipped: wine is not installed")
+            sys.exit(77)
         del sys.argv[1]
     elif len(sys.argv) == 4 and sys.argv[1] == "--wrap":
         wrapper = sys.argv[2].split()
+        if shutil.which(wrapper[0]) is None:
+            print(f"skipped: {wrapper[0]} is not installed")
+            sys.exit(77)
         make = lambda program: Linux(program, wrapper)  # noqa: E731
         del sys.argv[1:3]
     if len(sys.argv) != 2:

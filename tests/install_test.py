@@ -7,7 +7,6 @@ its three texts.
 Usage: install_test.py BUILD_DIR [EMULATOR]
 """
 
-import gzip
 import os
 import re
 import subprocess
@@ -38,9 +37,13 @@ class Install(unittest.TestCase):
                 binary = os.path.join(prefix, "zorwol.exe")
                 page = None
             else:
+                # What any install holds, and nothing Debian's.
+                files = sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                               for folder, _, names in os.walk(prefix) for name in names)
+                self.assertEqual(files, ["bin/zorwol", "share/doc/zorwol/LICENSE",
+                                         "share/man/man1/zorwol.1"])
                 binary = os.path.join(prefix, "bin", "zorwol")
-                manual = os.path.join(prefix, "share", "man", "man1", "zorwol.1.gz")
-                with gzip.open(manual, "rt") as f:
+                with open(os.path.join(prefix, "share", "man", "man1", "zorwol.1")) as f:
                     source = f.read()
                 lint = subprocess.run(["groff", "-ww", "-z", "-man"], input=source,
                                       capture_output=True, text=True)
@@ -48,8 +51,6 @@ class Install(unittest.TestCase):
                 page = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=200n"],
                                       input=source, capture_output=True, text=True,
                                       check=True).stdout
-                with open(os.path.join(prefix, "share", "doc", "zorwol", "copyright")) as f:
-                    self.assertIn("License: Expat\n Permission is hereby granted", f.read())
 
             version = subprocess.run(EMULATOR + [binary, "-v"], capture_output=True, text=True)
             self.assertEqual(version.returncode, 0)

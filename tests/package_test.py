@@ -5,7 +5,10 @@ user downloads: its SHA-256 file, and what the user unpacks: on Linux the
 (its four files, texts with CR LF line ends). The zip's zorwol.exe is left in
 BUILD_DIR/shipped for the tests of the program as shipped.
 
-Usage: package_test.py BUILD_DIR
+Usage: package_test.py BUILD_DIR STATIC_RUNTIME
+
+Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
+(no file or dpkg-shlibdeps, as on a distribution other than Debian's).
 """
 
 import gzip
@@ -18,7 +21,7 @@ import tempfile
 import unittest
 import zipfile
 
-BUILD = None
+BUILD = STATIC_RUNTIME = None
 
 
 def make_package(folder):
@@ -55,7 +58,12 @@ class Package(unittest.TestCase):
                                   text=True, check=True).stdout
 
         self.assertEqual(field("Version"), "2.0-1\n")
-        self.assertRegex(field("Depends"), r"^libc6 \(>= [0-9.]+\)")
+        if STATIC_RUNTIME:
+            self.assertRegex(field("Depends"), r"^libc6 \(>= [0-9.]+\)\n$")
+            self.assertRegex(field("Static-Built-Using"), r"^gcc-\d+ \(= \S+\)\n$")
+        else:
+            self.assertRegex(field("Depends"), r"\blibstdc\+\+6 \(>= [0-9.]+\)")
+            self.assertEqual(field("Static-Built-Using").strip(), "")
         description = field("Description").splitlines()
         self.assertGreater(len(description), 2, "an extended description")
         self.assertTrue(all(len(line) <= 80 for line in description))
@@ -92,6 +100,15 @@ class Package(unittest.TestCase):
             self.assertEqual((header[3], header[4:8], header[8]), (0, b"\0\0\0\0", 2), name)
         with gzip.open(os.path.join(tree, "usr/share/doc/zorwol/changelog.Debian.gz"), "rt") as f:
             self.assertTrue(f.read().startswith("zorwol (2.0-1) "))
+        # The licence in Debian's format says what LICENSE says.
+        with open(os.path.join(os.path.dirname(__file__), "..", "LICENSE")) as f:
+            licence = f.read()
+        terms = licence[licence.index("Permission is hereby granted"):].strip()
+        with open(os.path.join(tree, "usr/share/doc/zorwol/copyright")) as f:
+            copyright_text = f.read()
+        self.assertIn("License: Expat\n " + terms.replace("\n\n", "\n.\n").replace("\n", "\n "),
+                      copyright_text)
+        self.assertEqual("libstdc++" in copyright_text, STATIC_RUNTIME)
         sections = subprocess.run(["objdump", "-h", os.path.join(tree, "usr/bin/zorwol")],
                                   capture_output=True, text=True, check=True).stdout
         self.assertNotIn(".comment", sections)
@@ -119,7 +136,14 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    BUILD = sys.argv.pop(1)
+    BUILD = sys.argv[1]
+    STATIC_RUNTIME = sys.argv[2].upper() in ("ON", "1", "TRUE", "YES")
+    del sys.argv[1:]
+    windows = os.path.exists(os.path.join(BUILD, "zorwol.exe"))
+    missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
+    if missing and not windows:
+        print(f"skipped: a .deb needs {' and '.join(missing)}")
+        sys.exit(77)
     unittest.main(verbosity=2)

@@ -8,7 +8,9 @@ set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ZORWOL_SOURCE_DATE_EPOCH})
 set(ENV{TZ} UTC0)
 
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
-file(GLOB_RECURSE programs "${root}/*/bin/zorwol" "${root}/zorwol.exe")
+# At any depth: a package of components stages each in a folder of its own.
+file(GLOB_RECURSE programs "${root}/*zorwol" "${root}/*zorwol.exe")
+list(FILTER programs INCLUDE REGEX "/(bin/zorwol|zorwol\\.exe)$")
 foreach(program IN LISTS programs)
   # The compilers' version notes go with the symbols: nothing the program needs.
   execute_process(COMMAND ${CPACK_ZORWOL_STRIP} --strip-all --remove-section=.comment ${program}
