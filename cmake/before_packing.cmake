@@ -6,6 +6,11 @@
 # for its archive headers, and by the zip's writer, whose DOS times are local.
 set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ZORWOL_SOURCE_DATE_EPOCH})
 set(ENV{TZ} UTC0)
+# Read by dpkg-shlibdeps: the architecture that a cross-built program is for.
+if(CPACK_ZORWOL_MULTIARCH)
+  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+  set(ENV{DEB_HOST_MULTIARCH} ${CPACK_ZORWOL_MULTIARCH})
+endif()
 
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
 # At any depth: a package of components stages each in a folder of its own.

@@ -181,6 +181,19 @@ else()
   string(REGEX MATCH "\nSection: ([^\n]+)" _ "${control}")
   set(CPACK_DEBIAN_PACKAGE_SECTION "${CMAKE_MATCH_1}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # For a cross build, the target's Debian architecture; dpkg-shlibdeps then
+  # reads the target's C library, installed beside the build machine's by
+  # multiarch (libc6:arm64, say).
+  if(CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(CPACK_ZORWOL_MULTIARCH ${CMAKE_CXX_LIBRARY_ARCHITECTURE})
+  else()
+    execute_process(COMMAND dpkg --print-architecture
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
   # One package of the program and the .deb's own files.
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

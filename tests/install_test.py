@@ -4,7 +4,7 @@ and checks the manual: it renders without a warning, and its synopsis names
 the forms of the usage text. On Windows the install holds the program and
 its three texts.
 
-Usage: install_test.py BUILD_DIR [EMULATOR]
+Usage: install_test.py BUILD_DIR [EMULATOR...]
 """
 
 import os
@@ -29,7 +29,7 @@ class Install(unittest.TestCase):
         with tempfile.TemporaryDirectory() as prefix:
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                            capture_output=True)
-            if EMULATOR:
+            if os.path.exists(os.path.join(prefix, "zorwol.exe")):
                 # README.txt is checked against the program by its own test.
                 self.assertEqual(sorted(os.listdir(prefix)),
                                  ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt",
@@ -66,9 +66,9 @@ class Install(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     BUILD = sys.argv[1]
-    EMULATOR = sys.argv[2:3]
+    EMULATOR = sys.argv[2:]
     del sys.argv[1:]
     unittest.main(verbosity=2)

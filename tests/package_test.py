@@ -5,7 +5,9 @@ user downloads: its SHA-256 file, and what the user unpacks: on Linux the
 (its four files, texts with CR LF line ends). The zip's zorwol.exe is left in
 BUILD_DIR/shipped for the tests of the program as shipped.
 
-Usage: package_test.py BUILD_DIR STATIC_RUNTIME
+Usage: package_test.py BUILD_DIR STATIC_RUNTIME ARCHITECTURE OBJDUMP
+
+ARCHITECTURE is the .deb's Debian architecture (empty for the zip).
 
 Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
 (no file or dpkg-shlibdeps, as on a distribution other than Debian's).
@@ -21,7 +23,7 @@ import tempfile
 import unittest
 import zipfile
 
-BUILD = STATIC_RUNTIME = None
+BUILD = STATIC_RUNTIME = ARCHITECTURE = OBJDUMP = None
 
 
 def make_package(folder):
@@ -50,7 +52,7 @@ class Package(unittest.TestCase):
                 self.check_deb(folder, packages)
 
     def check_deb(self, folder, packages):
-        self.assertEqual(packages, ["zorwol_2.0-1_amd64.deb"])
+        self.assertEqual(packages, [f"zorwol_2.0-1_{ARCHITECTURE}.deb"])
         deb = os.path.join(folder, packages[0])
 
         def field(name):
@@ -58,9 +60,10 @@ class Package(unittest.TestCase):
                                   text=True, check=True).stdout
 
         self.assertEqual(field("Version"), "2.0-1\n")
+        self.assertEqual(field("Architecture"), ARCHITECTURE + "\n")
         if STATIC_RUNTIME:
             self.assertRegex(field("Depends"), r"^libc6 \(>= [0-9.]+\)\n$")
-            self.assertRegex(field("Static-Built-Using"), r"^gcc-\d+ \(= \S+\)\n$")
+            self.assertRegex(field("Static-Built-Using"), r"^gcc-\d+(-cross)? \(= \S+\)\n$")
         else:
             self.assertRegex(field("Depends"), r"\blibstdc\+\+6 \(>= [0-9.]+\)")
             self.assertEqual(field("Static-Built-Using").strip(), "")
@@ -109,7 +112,7 @@ class Package(unittest.TestCase):
         self.assertIn("License: Expat\n " + terms.replace("\n\n", "\n.\n").replace("\n", "\n "),
                       copyright_text)
         self.assertEqual("libstdc++" in copyright_text, STATIC_RUNTIME)
-        sections = subprocess.run(["objdump", "-h", os.path.join(tree, "usr/bin/zorwol")],
+        sections = subprocess.run([OBJDUMP, "-h", os.path.join(tree, "usr/bin/zorwol")],
                                   capture_output=True, text=True, check=True).stdout
         self.assertNotIn(".comment", sections)
         self.assertNotIn(".symtab", sections)
@@ -136,10 +139,10 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    BUILD = sys.argv[1]
-    STATIC_RUNTIME = sys.argv[2].upper() in ("ON", "1", "TRUE", "YES")
+    BUILD, static_runtime, ARCHITECTURE, OBJDUMP = sys.argv[1:]
+    STATIC_RUNTIME = static_runtime.upper() in ("ON", "1", "TRUE", "YES")
     del sys.argv[1:]
     windows = os.path.exists(os.path.join(BUILD, "zorwol.exe"))
     missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
