@@ -1,14 +1,7 @@
 // The pause of the Windows socket layer.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "platform/pause-win32.h"
+#include "platform/win32.h"
 
 namespace platform {
 namespace {

@@ -3,13 +3,9 @@
 // pause-win32.h): the kernel's counts in clock ticks of 15.6 ms and may
 // return early.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// Lean and without min and max, before Winsock's header brings it in whole.
+#include "platform/win32.h"
+
 #include <winsock2.h>
 
 #include "platform/pause-win32.h"

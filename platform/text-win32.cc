@@ -1,18 +1,12 @@
 // Narrow text on Windows is the ANSI code page, written without best fit.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 
 #include "platform/text.h"
+#include "platform/win32.h"
 
 namespace platform {
 
