@@ -117,7 +117,7 @@ int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener) {
       printUsage(program);
       return 1;
     }
-    std::printf("'%s' version 2.0\n", program);
+    std::printf("'%s' version %s\n", program, ZORWOL_VERSION);
     return 0;
   }
   const bool fileForm = argc == 3 && argv[2][0] == '@';

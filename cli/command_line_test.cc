@@ -102,7 +102,7 @@ TEST_F(CommandLineTest, MissingProgramNamePrintsAnEmptyName) {
   EXPECT_EQ(run({}, 0).output, kUsageWithoutName);
   EXPECT_EQ(run({nullptr}).output, kUsageWithoutName);
   const Result version = run({nullptr, "-V"});
-  EXPECT_EQ(version.output, "'' version 2.0\n");
+  EXPECT_EQ(version.output, "'' version " ZORWOL_VERSION "\n");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(fake::calls().empty());  // the socket library is never started
 }

@@ -5,7 +5,30 @@
 # SOURCE_DATE_EPOCH where it is set, else the time of the last commit where
 # the source folder is the top of its own git work tree, else the release
 # date.
-set(ZORWOL_SOURCE_DATE_EPOCH 1796947200)
+# The release date as seconds since 1970 (days from the civil date), and as
+# a Debian changelog writes it.
+if(NOT ZORWOL_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  message(FATAL_ERROR "ZORWOL_RELEASE_DATE must be YYYY-MM-DD: '${ZORWOL_RELEASE_DATE}'")
+endif()
+math(EXPR year "${CMAKE_MATCH_1}")
+math(EXPR month "${CMAKE_MATCH_2}")
+math(EXPR day "${CMAKE_MATCH_3}")
+if(month LESS_EQUAL 2)
+  math(EXPR year "${year} - 1")
+endif()
+math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400
+               + (153 * ((${month} + 9) % 12) + 2) / 5 + ${day} - 1 - 719468")
+set(release_epoch 0)
+math(EXPR release_epoch "${days} * 86400")
+set(weekdays Thu Fri Sat Sun Mon Tue Wed)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+math(EXPR weekday "${days} % 7")
+list(GET weekdays ${weekday} weekday)
+math(EXPR month "${CMAKE_MATCH_2} - 1")
+list(GET months ${month} month)
+set(ZORWOL_CHANGELOG_DATE "${weekday}, ${CMAKE_MATCH_3} ${month} ${CMAKE_MATCH_1} 00:00:00 +0000")
+
+set(ZORWOL_SOURCE_DATE_EPOCH ${release_epoch})
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZORWOL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
@@ -52,6 +75,10 @@ endif()
 # Folders that an install makes are 0755, whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The manual page and the Debian changelog, with the version and the date.
+configure_file(doc/zorwol.1.in ${PROJECT_BINARY_DIR}/zorwol.1 @ONLY)
+configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 
 # The files that go beside the program, made in the build folder.
 set(staged ${PROJECT_BINARY_DIR}/package)
@@ -101,7 +128,8 @@ else()
   # What any install holds: the program, the manual page and the licence.
   include(GNUInstallDirs)
   install(TARGETS zorwol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-  install(FILES doc/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT generic)
+  install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT generic)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT generic)
 
   # What the .deb holds instead, and only the .deb: the page compressed, the
@@ -120,11 +148,12 @@ Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright)
 
   add_custom_command(OUTPUT ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz
-    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_SOURCE_DIR}/doc/zorwol.1
+    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_BINARY_DIR}/zorwol.1
             -DOUT=${staged}/zorwol.1.gz ${package_file}
-    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_BINARY_DIR}/changelog
             -DOUT=${staged}/changelog.Debian.gz ${package_file}
-    DEPENDS doc/zorwol.1 packaging/debian/changelog cmake/package_file.cmake VERBATIM)
+    DEPENDS ${PROJECT_BINARY_DIR}/zorwol.1 ${PROJECT_BINARY_DIR}/changelog
+            cmake/package_file.cmake VERBATIM)
   add_custom_target(zorwol_package_files ALL
     DEPENDS ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
 

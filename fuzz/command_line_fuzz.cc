@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(status == 0 || status == 1, "exit status");
   if (status == 0) {
     const std::string program = args.empty() ? "" : args[0];
-    check(out.empty() || out == "'" + program + "' version 2.0\n", "output of a success");
+    check(out.empty() || out == "'" + program + "' version " ZORWOL_VERSION "\n",
+          "output of a success");
   } else {
     check(endsWith(out, "   where file contains lines formatted as <ip> <mac>\n") ||
               endsWith(out, "terminated prior to completion of operation\n") ||

@@ -29,6 +29,8 @@ import tempfile
 import time
 import unittest
 
+import release
+
 
 
 class Linux:
@@ -155,8 +157,8 @@ def line_error(number):
 
 DISPATCH = [
     case("no arguments", [], "{usage}", 1),
-    case("version", ["-v"], "'{program}' version 2.0\n"),
-    case("version in capitals", ["-V"], "'{program}' version 2.0\n"),
+    case("version", ["-v"], "'{program}' version {version}\n"),
+    case("version in capitals", ["-V"], "'{program}' version {version}\n"),
     case("double dash is no version", ["--v"], "{usage}", 1),
     case("version with more text", ["-vx"], "{usage}", 1),
     case("a lone port", ["{port}"], "{usage}", 1),
@@ -376,6 +378,7 @@ class EndToEnd(unittest.TestCase):
                 port_zero_error=PLATFORM.port_zero_error,
                 folder_output=PLATFORM.folder_output,
                 program=PLATFORM.name,
+                version=release.version(),
             )
             values["usage"] = usage(PLATFORM.name)
             args = [a.format(**values) for a in c["args"]]

@@ -14,6 +14,8 @@ import sys
 import tempfile
 import unittest
 
+import release
+
 BUILD = None
 EMULATOR = []
 
@@ -54,7 +56,8 @@ class Install(unittest.TestCase):
 
             version = subprocess.run(EMULATOR + [binary, "-v"], capture_output=True, text=True)
             self.assertEqual(version.returncode, 0)
-            self.assertRegex(version.stdout, r"^'.*zorwol(\.exe)?' version 2\.0\r?\n$")
+            self.assertRegex(version.stdout, rf"^'.*zorwol(\.exe)?' version "
+                                             rf"{re.escape(release.version())}\r?\n$")
 
             usage = subprocess.run(EMULATOR + [binary], capture_output=True, text=True)
             self.assertEqual(usage.returncode, 1)

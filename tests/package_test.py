@@ -23,7 +23,10 @@ import tempfile
 import unittest
 import zipfile
 
+import release
+
 BUILD = STATIC_RUNTIME = ARCHITECTURE = OBJDUMP = None
+VERSION = release.version()
 
 
 def make_package(folder):
@@ -52,14 +55,14 @@ class Package(unittest.TestCase):
                 self.check_deb(folder, packages)
 
     def check_deb(self, folder, packages):
-        self.assertEqual(packages, [f"zorwol_2.0-1_{ARCHITECTURE}.deb"])
+        self.assertEqual(packages, [f"zorwol_{VERSION}-1_{ARCHITECTURE}.deb"])
         deb = os.path.join(folder, packages[0])
 
         def field(name):
             return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True,
                                   text=True, check=True).stdout
 
-        self.assertEqual(field("Version"), "2.0-1\n")
+        self.assertEqual(field("Version"), f"{VERSION}-1\n")
         self.assertEqual(field("Architecture"), ARCHITECTURE + "\n")
         if STATIC_RUNTIME:
             self.assertRegex(field("Depends"), r"^libc6 \(>= [0-9.]+\)\n$")
@@ -102,7 +105,7 @@ class Package(unittest.TestCase):
             # No name and no time in the header; compressed at most (XFL 2).
             self.assertEqual((header[3], header[4:8], header[8]), (0, b"\0\0\0\0", 2), name)
         with gzip.open(os.path.join(tree, "usr/share/doc/zorwol/changelog.Debian.gz"), "rt") as f:
-            self.assertTrue(f.read().startswith("zorwol (2.0-1) "))
+            self.assertTrue(f.read().startswith(f"zorwol ({VERSION}-1) "))
         # The licence in Debian's format says what LICENSE says.
         with open(os.path.join(os.path.dirname(__file__), "..", "LICENSE")) as f:
             licence = f.read()
@@ -118,7 +121,7 @@ class Package(unittest.TestCase):
         self.assertNotIn(".symtab", sections)
 
     def check_zip(self, folder, packages):
-        self.assertEqual(packages, ["zorwol-2.0-windows-x86_64.zip"])
+        self.assertEqual(packages, [f"zorwol-{VERSION}-windows-x86_64.zip"])
         texts_names = ("README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt")
         with zipfile.ZipFile(os.path.join(folder, packages[0])) as archive:
             self.assertEqual(sorted(archive.namelist()), sorted(("zorwol.exe",) + texts_names))

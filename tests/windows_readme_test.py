@@ -49,8 +49,8 @@ class WindowsReadme(unittest.TestCase):
         self.assertGreater(len(formats), 10)
         for message in formats:
             with self.subTest(message):
-                pattern = re.sub(r"%(?:lld|[sid])", "<[^<>]+>",
-                                 re.escape(message).replace("%", "%"))
+                # What varies is <...> in the readme, or a value: the version.
+                pattern = re.sub(r"%(?:lld|[sid])", r"(<[^<>]+>|\\S+)", re.escape(message))
                 self.assertRegex(text, re.compile("^" + pattern + "$", re.MULTILINE))
 
 
