@@ -104,7 +104,7 @@ TEST_F(CommandLineTest, MissingProgramNamePrintsAnEmptyName) {
   const Result version = run({nullptr, "-V"});
   EXPECT_EQ(version.output, "'' version " ZORWOL_VERSION "\n");
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(fake::calls().empty());  // the socket library is never started
+  EXPECT_TRUE(fake::events().empty());  // the socket library is never started
 }
 
 TEST_F(CommandLineTest, OneSenderServesTheWholeMode) {
@@ -119,12 +119,12 @@ TEST_F(CommandLineTest, OneSenderServesTheWholeMode) {
     SCOPED_TRACE(args[2]);
     fake::reset();
     EXPECT_EQ(run(args).status, 0);
-    const std::vector<std::string>& calls = fake::calls();
-    ASSERT_EQ(std::count(calls.begin(), calls.end(), "WSAStartup(0x0202)"), 1);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "socket(2, 2, 0)"), 1);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "WSACleanup()"), 1);
-    EXPECT_EQ(calls.front(), "WSAStartup(0x0202)");
-    EXPECT_EQ(calls.back(), "WSACleanup()");
+    const std::vector<std::string>& events = fake::events();
+    ASSERT_EQ(std::count(events.begin(), events.end(), "WSAStartup(0x0202)"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "socket(2, 2, 0)"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "WSACleanup()"), 1);
+    EXPECT_EQ(events.front(), "WSAStartup(0x0202)");
+    EXPECT_EQ(events.back(), "WSACleanup()");
     EXPECT_EQ(fake::datagrams().size(), 6u);
   }
 }

@@ -1,6 +1,10 @@
 // A scripted stand-in for the socket layer, linked into tests in place of the
-// real one. It records every call in order and answers as the script says; it
-// opens no socket and never sleeps.
+// real one. It records what can be observed of a run, in order: start-up and
+// shut-down, the socket made and closed, each datagram sent (its bytes and
+// destination), each pause, and each failure it was scripted to give. Pure
+// conversions (htons, inet_addr, WSAGetLastError) leave no record, so tests
+// do not hold the code to their order. It answers as the script says, opens
+// no socket and never sleeps.
 
 #ifndef ZORWOL_PLATFORM_SOCKETS_FAKE_H_
 #define ZORWOL_PLATFORM_SOCKETS_FAKE_H_
@@ -41,8 +45,10 @@ struct Datagram {
 // Clears the record and restores the default script.
 void reset();
 Script& script();
-// Every call, in order, written as "name(arguments)".
-const std::vector<std::string>& calls();
+// What happened, in order, written as the call that did it, "name(arguments)";
+// a scripted failure adds " fails <error number>", a short send
+// " sends <count>".
+const std::vector<std::string>& events();
 // The arguments of every sendto, whatever it was scripted to return.
 const std::vector<Datagram>& datagrams();
 

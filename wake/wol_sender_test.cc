@@ -20,7 +20,7 @@ static_assert(!std::is_copy_constructible_v<WolSender> && !std::is_copy_assignab
 static_assert(std::has_virtual_destructor_v<WolSender>);
 
 namespace fake = platform::fake;
-using Calls = std::vector<std::string>;
+using Events = std::vector<std::string>;
 
 const char kMac[] = "00-0D-56-AC-E4-7C";
 
@@ -52,14 +52,18 @@ Outcome wakeOnce(const char* ip, const char* mac, const char* password, std::int
   });
 }
 
-const Calls kStart = {"WSAStartup(0x0202)", "socket(2, 2, 0)"};
-const Calls kFinish = {"closesocket(7)", "WSACleanup()"};
+// What a run can be seen to do: see platform/sockets_fake.h.
+const Events kStart = {"WSAStartup(0x0202)", "socket(2, 2, 0)"};
+const Events kFinish = {"closesocket(7)", "WSACleanup()"};
 
-Calls concat(std::initializer_list<Calls> parts) {
-  Calls all;
-  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+Events concat(std::initializer_list<Events> parts) {
+  Events all;
+  for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
+
+const Events kThreeSends = {"sendto(7, 122)", "Sleep(10)",      "sendto(7, 122)",
+                            "Sleep(10)",      "sendto(7, 122)", "Sleep(10)"};
 
 class WolSenderTest : public testing::Test {
  protected:
@@ -70,11 +74,7 @@ TEST_F(WolSenderTest, SendsThreeIdenticalDatagramsWithAPauseAfterEach) {
   const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.thrown, "");
-  EXPECT_EQ(fake::calls(),
-            concat({kStart,
-                    {"inet_addr(127.0.0.1)", "htons(9)", "sendto(7, 122)", "Sleep(10)",
-                     "sendto(7, 122)", "Sleep(10)", "sendto(7, 122)", "Sleep(10)"},
-                    kFinish}));
+  EXPECT_EQ(fake::events(), concat({kStart, kThreeSends, kFinish}));
 
   unsigned char packet[kWakePacketWithPasswordSize];
   const std::size_t length = buildWakePacket(kMac, "", packet);
@@ -96,11 +96,9 @@ TEST_F(WolSenderTest, OneSenderServesManyTargetsOnOneSocket) {
     sender.wake("127.0.0.1", kMac, "");
     sender.wake("127.0.0.2", "01-02-03-04-05-06", "pw");
   });
-  EXPECT_EQ(fake::calls(),
-            concat({kStart,
-                    {"inet_addr(127.0.0.1)", "htons(9)", "sendto(7, 122)", "Sleep(10)",
-                     "inet_addr(127.0.0.2)", "htons(9)", "sendto(7, 130)", "Sleep(10)"},
-                    kFinish}));
+  EXPECT_EQ(
+      fake::events(),
+      concat({kStart, {"sendto(7, 122)", "Sleep(10)", "sendto(7, 130)", "Sleep(10)"}, kFinish}));
   ASSERT_EQ(fake::datagrams().size(), 2u);
   EXPECT_EQ(fake::datagrams()[1].to.address, 0x0200007Fu);
 }
@@ -116,7 +114,9 @@ TEST_F(WolSenderTest, OnlyTheLowSixteenBitsOfThePortAreUsed) {
     SCOPED_TRACE(c.port);
     fake::reset();
     wakeOnce("127.0.0.1", kMac, "", c.port, 1);
-    EXPECT_EQ(fake::calls()[3], "htons(" + std::to_string(c.wire) + ")");
+    ASSERT_EQ(fake::datagrams().size(), 1u);
+    // The fake's htons swaps the bytes.
+    EXPECT_EQ(fake::datagrams()[0].to.port, static_cast<std::uint16_t>(c.wire << 8 | c.wire >> 8));
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(WolSenderTest, PasswordLengths) {
 
 TEST_F(WolSenderTest, SendCountZeroValidatesAndBuildsButSendsNothing) {
   EXPECT_EQ(wakeOnce("127.0.0.1", kMac, "", 9, 0).thrown, "");
-  EXPECT_EQ(fake::calls(), concat({kStart, {"inet_addr(127.0.0.1)"}, kFinish}));
+  EXPECT_EQ(fake::events(), concat({kStart, kFinish}));
   // The digits are still tested.
   fake::reset();
   EXPECT_EQ(wakeOnce("127.0.0.1", "00-0D-56-AC-E4-7G", "", 9, 0).thrown, "FormatError");
@@ -148,7 +148,7 @@ struct Refusal {
   const char* password;
   const char* output;
   const char* thrown;
-  Calls calls;  // between the start and the finish
+  Events events;  // between the start and the finish
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -160,7 +160,7 @@ TEST_P(WolSenderRefusal, PrintsAndThrowsBeforeSending) {
   const Outcome outcome = wakeOnce(r.ip, r.mac, r.password);
   EXPECT_EQ(outcome.output, r.output);
   EXPECT_EQ(outcome.thrown, r.thrown);
-  EXPECT_EQ(fake::calls(), concat({kStart, r.calls, kFinish}));
+  EXPECT_EQ(fake::events(), concat({kStart, r.events, kFinish}));
 }
 
 const char kColonsMessage[] =
@@ -213,28 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "ERROR: inet_addr failed for address '127.0.0.300'.\n",
                 "SocketError",
-                {"inet_addr(127.0.0.300)"}},
+                {}},
         Refusal{"AllOnesAddress",
                 "255.255.255.255",
                 kMac,
                 "",
                 "ERROR: inet_addr failed for address '255.255.255.255'.\n",
                 "SocketError",
-                {"inet_addr(255.255.255.255)"}},
+                {}},
         Refusal{"AddressBeforeDigits",
                 "127.0.0.300",
                 "00-0D-56-AC-E4-7G",
                 "",
                 "ERROR: inet_addr failed for address '127.0.0.300'.\n",
                 "SocketError",
-                {"inet_addr(127.0.0.300)"}},
-        Refusal{"BadDigitIsSilent",
-                "127.0.0.1",
-                "00-0D-56-AC-E4-7G",
-                "",
-                "",
-                "FormatError",
-                {"inet_addr(127.0.0.1)"}}),
+                {}},
+        Refusal{"BadDigitIsSilent", "127.0.0.1", "00-0D-56-AC-E4-7G", "", "", "FormatError", {}}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(WolSenderTest, StartupFailureIsPrintedAndNothingIsCleanedUp) {
@@ -242,7 +236,7 @@ TEST_F(WolSenderTest, StartupFailureIsPrintedAndNothingIsCleanedUp) {
   const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
   EXPECT_EQ(outcome.output, "ERROR: windows sockets startup failed (Error 10091).\n");
   EXPECT_EQ(outcome.thrown, "SocketError");
-  EXPECT_EQ(fake::calls(), Calls{"WSAStartup(0x0202)"});
+  EXPECT_EQ(fake::events(), Events{"WSAStartup(0x0202) fails 10091"});
 }
 
 TEST_F(WolSenderTest, SocketFailureIsPrintedAndNothingIsCleanedUp) {
@@ -250,29 +244,27 @@ TEST_F(WolSenderTest, SocketFailureIsPrintedAndNothingIsCleanedUp) {
   const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
   EXPECT_EQ(outcome.output, "ERROR: unable to create socket (Error #10047).\n");
   EXPECT_EQ(outcome.thrown, "SocketError");
-  EXPECT_EQ(fake::calls(), concat({kStart, {"WSAGetLastError()"}}));
+  EXPECT_EQ(fake::events(), (Events{"WSAStartup(0x0202)", "socket(2, 2, 0) fails 10047"}));
 }
 
 TEST_F(WolSenderTest, SendFailures) {
   struct Case {
     std::vector<int> results;
     const char* output;
-    Calls sends;  // after the address conversion and htons
+    Events sends;
   };
   const Case cases[] = {
-      {{-1},
-       "ERROR: unable to send packet (Error #10013).\n",
-       {"sendto(7, 122)", "WSAGetLastError()"}},
-      {{50}, "Error: 50 bytes of message sent, 122 expected.\n", {"sendto(7, 122)"}},
-      {{0}, "Error: 0 bytes of message sent, 122 expected.\n", {"sendto(7, 122)"}},
+      {{-1}, "ERROR: unable to send packet (Error #10013).\n", {"sendto(7, 122) fails 10013"}},
+      {{50}, "Error: 50 bytes of message sent, 122 expected.\n", {"sendto(7, 122) sends 50"}},
+      {{0}, "Error: 0 bytes of message sent, 122 expected.\n", {"sendto(7, 122) sends 0"}},
       // Earlier repetitions stay sent; there is no retry.
       {{122, 122, -1},
        "ERROR: unable to send packet (Error #10013).\n",
-       {"sendto(7, 122)", "Sleep(10)", "sendto(7, 122)", "Sleep(10)", "sendto(7, 122)",
-        "WSAGetLastError()"}},
+       {"sendto(7, 122)", "Sleep(10)", "sendto(7, 122)", "Sleep(10)",
+        "sendto(7, 122) fails 10013"}},
       {{122, 121},
        "Error: 121 bytes of message sent, 122 expected.\n",
-       {"sendto(7, 122)", "Sleep(10)", "sendto(7, 122)"}},
+       {"sendto(7, 122)", "Sleep(10)", "sendto(7, 122) sends 121"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -282,8 +274,7 @@ TEST_F(WolSenderTest, SendFailures) {
     const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
     EXPECT_EQ(outcome.output, c.output);
     EXPECT_EQ(outcome.thrown, "SocketError");
-    EXPECT_EQ(fake::calls(),
-              concat({kStart, {"inet_addr(127.0.0.1)", "htons(9)"}, c.sends, kFinish}));
+    EXPECT_EQ(fake::events(), concat({kStart, c.sends, kFinish}));
   }
 }
 
@@ -292,10 +283,8 @@ TEST_F(WolSenderTest, CleanupFailureIsPrintedAndNotThrown) {
   const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
   EXPECT_EQ(outcome.output, "ERROR: socket cleanup failed (Error #10093).\n");
   EXPECT_EQ(outcome.thrown, "");
-  const Calls& calls = fake::calls();
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
-            (Calls{"closesocket(7)", "WSACleanup()", "WSAGetLastError()"}));
+  EXPECT_EQ(fake::events(),
+            concat({kStart, kThreeSends, {"closesocket(7)", "WSACleanup() fails 10093"}}));
 }
 
 TEST_F(WolSenderTest, CleanupFailureFollowsTheCauseDuringUnwinding) {
