@@ -42,10 +42,7 @@ int fail(int error) {
 
 int WSAStartup(std::uint16_t /*versionRequested*/, WsaData* data) {
   ++startCount;
-  if (data != nullptr) {
-    data->version = kWinsockVersion22;
-    data->highVersion = kWinsockVersion22;
-  }
+  if (data != nullptr) data->version = kWinsockVersion22;
   return 0;
 }
 

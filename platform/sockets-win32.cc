@@ -22,10 +22,7 @@ namespace platform {
 int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
   WSADATA granted{};
   const int result = ::WSAStartup(versionRequested, &granted);
-  if (result == 0 && data != nullptr) {
-    data->version = granted.wVersion;
-    data->highVersion = granted.wHighVersion;
-  }
+  if (result == 0 && data != nullptr) data->version = granted.wVersion;
   return result;
 }
 

@@ -24,10 +24,10 @@ constexpr int kSockDgram = 2;
 constexpr std::uint32_t kInaddrNone = 0xFFFFFFFFu;
 constexpr std::uint16_t kWinsockVersion22 = 0x0202;
 
-// What WSAStartup reports back. Callers need not examine it.
+// What WSAStartup reports back: the version granted. Callers need not
+// examine it.
 struct WsaData {
   std::uint16_t version;
-  std::uint16_t highVersion;
 };
 
 // An IPv4 socket address, laid out as sockaddr_in: 16 bytes, port and

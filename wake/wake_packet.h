@@ -10,7 +10,6 @@
 
 #include <cstddef>
 
-constexpr std::size_t kWakePacketSize = 122;
 constexpr std::size_t kWakePacketWithPasswordSize = 130;
 constexpr std::size_t kMaxPasswordLength = 8;
 // The length of a MAC text such as 00-0D-56-AC-E4-7C.

@@ -50,7 +50,7 @@ using fake::state;
 
 int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
   const std::string event = "WSAStartup(" + fake::hex(versionRequested) + ")";
-  if (data != nullptr) *data = WsaData{versionRequested, versionRequested};
+  if (data != nullptr) *data = WsaData{versionRequested};
   const int result = state().script.startupResult;
   record(result == 0 ? event : event + " fails " + std::to_string(result));
   return result;
