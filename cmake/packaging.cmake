@@ -82,7 +82,7 @@ configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ON
 
 # The files that go beside the program, made in the build folder.
 set(staged ${PROJECT_BINARY_DIR}/package)
-set(package_file -P ${PROJECT_SOURCE_DIR}/cmake/package_file.cmake)
+set(gzip_file -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(REGEX MATCH "Copyright \\(c\\) [^\n]+" ZORWOL_COPYRIGHT "${licence}")
 string(REGEX REPLACE "^Copyright \\(c\\) " "" holder "${ZORWOL_COPYRIGHT}")
@@ -101,13 +101,8 @@ if(WIN32)
 
   # Plain text with CR LF line ends: the readme for Windows and the licence.
   set(ZORWOL_VERSION ${PROJECT_VERSION})
-  configure_file(packaging/windows/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY)
-  add_custom_command(OUTPUT ${staged}/README.txt ${staged}/LICENSE.txt
-    COMMAND ${CMAKE_COMMAND} -DFORM=crlf -DIN=${PROJECT_BINARY_DIR}/README.txt
-            -DOUT=${staged}/README.txt ${package_file}
-    COMMAND ${CMAKE_COMMAND} -DFORM=crlf -DIN=${PROJECT_SOURCE_DIR}/LICENSE
-            -DOUT=${staged}/LICENSE.txt ${package_file}
-    DEPENDS ${PROJECT_BINARY_DIR}/README.txt LICENSE cmake/package_file.cmake VERBATIM)
+  configure_file(packaging/windows/README.txt.in ${staged}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${staged}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
   # The notices of what the static link took from the toolchain, read off the
   # link's map and the toolchain's own copyright files.
@@ -118,8 +113,7 @@ if(WIN32)
     COMMAND ${Python3_EXECUTABLE} ${notices} ${PROJECT_BINARY_DIR}/zorwol.map
             ${staged}/THIRD-PARTY-NOTICES.txt
     DEPENDS zorwol ${notices} VERBATIM)
-  add_custom_target(zorwol_package_files ALL
-    DEPENDS ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/THIRD-PARTY-NOTICES.txt)
+  add_custom_target(zorwol_package_files ALL DEPENDS ${staged}/THIRD-PARTY-NOTICES.txt)
 
   install(TARGETS zorwol RUNTIME DESTINATION .)
   install(FILES ${staged}/README.txt ${staged}/LICENSE.txt ${staged}/THIRD-PARTY-NOTICES.txt
@@ -148,12 +142,12 @@ Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright)
 
   add_custom_command(OUTPUT ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz
-    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_BINARY_DIR}/zorwol.1
-            -DOUT=${staged}/zorwol.1.gz ${package_file}
-    COMMAND ${CMAKE_COMMAND} -DFORM=gzip -DIN=${PROJECT_BINARY_DIR}/changelog
-            -DOUT=${staged}/changelog.Debian.gz ${package_file}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/zorwol.1 -DOUT=${staged}/zorwol.1.gz
+            ${gzip_file}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/changelog
+            -DOUT=${staged}/changelog.Debian.gz ${gzip_file}
     DEPENDS ${PROJECT_BINARY_DIR}/zorwol.1 ${PROJECT_BINARY_DIR}/changelog
-            cmake/package_file.cmake VERBATIM)
+            cmake/gzip_file.cmake VERBATIM)
   add_custom_target(zorwol_package_files ALL
     DEPENDS ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
 
