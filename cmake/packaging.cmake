@@ -85,7 +85,6 @@ set(staged ${PROJECT_BINARY_DIR}/package)
 set(gzip_file -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(REGEX MATCH "Copyright \\(c\\) [^\n]+" ZORWOL_COPYRIGHT "${licence}")
-string(REGEX REPLACE "^Copyright \\(c\\) " "" holder "${ZORWOL_COPYRIGHT}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
 if(WIN32)
