@@ -102,22 +102,28 @@ TEST(TargetFileReader, DecodedTextArrivesInPiecesOf1023) {
 
 // The decoder reads a block at a time: a character or a CR LF may be cut by
 // the end of a block.
+std::string joined(const Reading& reading) {
+  std::string text;
+  for (const std::string& piece : reading.pieces) text += piece;
+  return text;
+}
+
 TEST(TargetFileReader, CharactersCutByABlockEndStayWhole) {
-  std::u16string pair = std::u16string(2047, u'a') + u"\xD83D\xDE00" + u"\n";
-  EXPECT_FALSE(readAll(le(pair), false).undecodable);
-  std::u16string crlf = std::u16string(2047, u'a') + u"\r\n";
-  std::string joined;
-  for (const std::string& piece : readAll(le(crlf), true).pieces) joined += piece;
-  EXPECT_EQ(joined, std::string(2047, 'a') + "\n");
+  // The high surrogate ends the first block, its low one begins the next.
+  const Reading pair = readAll(le(std::u16string(2047, u'a') + u"\xD83D\xDE00\n"), false);
+  EXPECT_FALSE(pair.undecodable);
+#ifndef _WIN32
+  EXPECT_EQ(joined(pair), std::string(2047, 'a') + "\xF0\x9F\x98\x80\n");
+#endif
+  const Reading crlf = readAll(le(std::u16string(2047, u'a') + u"\r\n"), true);
+  EXPECT_EQ(joined(crlf), std::string(2047, 'a') + "\n");
   for (const std::size_t before : {4093u, 4094u, 4095u}) {
     SCOPED_TRACE(before);
     const std::string text = std::string(before, 'a') + "\xE2\x82\xAC\n";  // the euro sign
-    joined.clear();
     const Reading reading = readAll(kUtf8Mark + text, false);
-    for (const std::string& piece : reading.pieces) joined += piece;
     EXPECT_FALSE(reading.undecodable);
 #ifndef _WIN32
-    EXPECT_EQ(joined, text);
+    EXPECT_EQ(joined(reading), text);
 #endif
   }
 }
