@@ -8,9 +8,12 @@
 #include <sys/prctl.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/sockets.h"
 
@@ -84,7 +87,19 @@ int closesocket(Socket sock) {
 
 std::uint16_t htons(std::uint16_t hostValue) { return ::htons(hostValue); }
 
-std::uint32_t inet_addr(const char* text) { return ::inet_addr(text); }
+std::uint32_t inet_addr(const char* text) {
+  // glibc stops at the first white space, as Winsock does; POSIX does not
+  // promise it, and musl refuses such text, so the cut is ours.
+  std::size_t length = 0;
+  while (text[length] != '\0' && std::isspace(static_cast<unsigned char>(text[length])) == 0) {
+    ++length;
+  }
+  if (text[length] == '\0') return ::inet_addr(text);
+  const std::unique_ptr<char[]> address(new char[length + 1]);
+  std::memcpy(address.get(), text, length);
+  address[length] = '\0';
+  return ::inet_addr(address.get());
+}
 
 void Sleep(std::uint32_t milliseconds) {
 #ifdef __linux__
