@@ -15,7 +15,8 @@ endif()
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
 # At any depth: a package of components stages each in a folder of its own.
 file(GLOB_RECURSE programs "${root}/*zorwol" "${root}/*zorwol.exe")
-list(FILTER programs INCLUDE REGEX "/(bin/zorwol|zorwol\\.exe)$")
+list(FILTER programs INCLUDE REGEX "/zorwol(\\.exe)?$")
+list(FILTER programs EXCLUDE REGEX "/lintian/overrides/")
 foreach(program IN LISTS programs)
   # The compilers' version notes go with the symbols: nothing the program needs.
   execute_process(COMMAND ${CPACK_ZORWOL_STRIP} --strip-all --remove-section=.comment ${program}

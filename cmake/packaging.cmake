@@ -87,6 +87,41 @@ file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(REGEX MATCH "Copyright \\(c\\) [^\n]+" ZORWOL_COPYRIGHT "${licence}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
+# zorwol_notices(PROGRAM FILE): the notices of what the static link takes
+# from the toolchain, read off the link's map and the toolchain's own
+# copyright files, into the staged FILE.
+function(zorwol_notices program file)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  target_link_options(zorwol PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/zorwol.map)
+  set(notices ${PROJECT_SOURCE_DIR}/packaging/notices.py)
+  add_custom_command(OUTPUT ${staged}/${file}
+    COMMAND ${Python3_EXECUTABLE} ${notices} ${program} ${PROJECT_BINARY_DIR}/zorwol.map
+            ${staged}/${file}
+    DEPENDS zorwol ${notices} VERBATIM)
+endfunction()
+
+# zorwol_source_package(FILE VARIABLE): "source (= version)" of the Debian
+# package that holds the file the compiler would link, for Static-Built-Using.
+function(zorwol_source_package file variable)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  file(REAL_PATH "${path}" path)
+  execute_process(COMMAND dpkg-query -S "${path}"
+                  OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  set(source "")
+  if(owner)
+    execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
+                    OUTPUT_VARIABLE source ERROR_QUIET)
+  endif()
+  set(${variable} "${source}" PARENT_SCOPE)
+endfunction()
+
+set(fully_static FALSE)
+if(ZORWOL_FULLY_STATIC AND NOT ZORWOL_SANITIZE AND NOT WIN32)
+  set(fully_static TRUE)
+endif()
+
 if(WIN32)
   # The version resource and the manifest, compiled into zorwol.exe.
   enable_language(RC)
@@ -103,15 +138,7 @@ if(WIN32)
   configure_file(packaging/windows/README.txt.in ${staged}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${staged}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
-  # The notices of what the static link took from the toolchain, read off the
-  # link's map and the toolchain's own copyright files.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  target_link_options(zorwol PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/zorwol.map)
-  set(notices ${PROJECT_SOURCE_DIR}/packaging/windows/notices.py)
-  add_custom_command(OUTPUT ${staged}/THIRD-PARTY-NOTICES.txt
-    COMMAND ${Python3_EXECUTABLE} ${notices} ${PROJECT_BINARY_DIR}/zorwol.map
-            ${staged}/THIRD-PARTY-NOTICES.txt
-    DEPENDS zorwol ${notices} VERBATIM)
+  zorwol_notices(zorwol.exe THIRD-PARTY-NOTICES.txt)
   add_custom_target(zorwol_package_files ALL DEPENDS ${staged}/THIRD-PARTY-NOTICES.txt)
 
   install(TARGETS zorwol RUNTIME DESTINATION .)
@@ -129,7 +156,28 @@ else()
   # licence in Debian's format (with what the program links statically),
   # Debian's changelog and the lintian override.
   file(READ packaging/debian/copyright copyright)
-  if(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
+  file(READ packaging/zorwol.lintian-overrides overrides)
+  if(fully_static)
+    string(REPLACE "Upstream-Name: zorwol\n" "Upstream-Name: zorwol
+Comment: /usr/bin/zorwol is linked statically with the GNU C Library and
+ with libstdc++ and libgcc of GCC. THIRD-PARTY-NOTICES.gz, beside this
+ file, gives their notices, the GNU Lesser General Public License, version
+ 2.1, under which the C library is, and the Debian source packages that hold
+ their exact source, which the Static-Built-Using field names too.
+" copyright "${copyright}")
+    # lintian takes a static PIE, which has no interpreter, for a shared
+    # library that names none of the libraries it needs.
+    if(ZORWOL_STATIC_PIE)
+      set(tag shared-library-lacks-prerequisites)
+    else()
+      set(tag statically-linked-binary)
+    endif()
+    string(APPEND overrides "# The program loads nothing, so that it runs on any Debian or Ubuntu,
+# old or new, and on Raspberry Pi OS on every Pi; Static-Built-Using names
+# what it links.
+zorwol: ${tag} [usr/bin/zorwol]
+")
+  elseif(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
     string(REPLACE "Upstream-Name: zorwol\n" "Upstream-Name: zorwol
 Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
  of GCC. Their licence, the GNU General Public License, version 3 or
@@ -138,7 +186,9 @@ Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
 " copyright "${copyright}")
   endif()
   file(CONFIGURE OUTPUT ${staged}/copyright CONTENT "${copyright}" @ONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright)
+  file(CONFIGURE OUTPUT ${staged}/lintian-overrides CONTENT "${overrides}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright
+               packaging/zorwol.lintian-overrides)
 
   add_custom_command(OUTPUT ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz
     COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/zorwol.1 -DOUT=${staged}/zorwol.1.gz
@@ -147,30 +197,48 @@ Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
             -DOUT=${staged}/changelog.Debian.gz ${gzip_file}
     DEPENDS ${PROJECT_BINARY_DIR}/zorwol.1 ${PROJECT_BINARY_DIR}/changelog
             cmake/gzip_file.cmake VERBATIM)
-  add_custom_target(zorwol_package_files ALL
-    DEPENDS ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
+  set(package_files ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
 
   install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${staged}/copyright ${staged}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES packaging/zorwol.lintian-overrides
+  install(FILES ${staged}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorwol
           COMPONENT deb EXCLUDE_FROM_ALL)
 
-  # The GCC source package of the runtime linked in, for Static-Built-Using.
-  if(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.a
-                    OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    file(REAL_PATH "${runtime}" runtime)
-    execute_process(COMMAND dpkg-query -S "${runtime}"
-                    OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    string(REGEX REPLACE "[:,].*" "" owner "${owner}")
-    if(owner)
-      execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
-                      OUTPUT_VARIABLE CPACK_ZORWOL_STATIC_BUILT_USING ERROR_QUIET)
-    endif()
+  # The source packages of what is linked in, for Static-Built-Using.
+  if(fully_static)
+    zorwol_source_package(libc.a libc)
+    zorwol_source_package(libstdc++.a runtime)
+    set(CPACK_ZORWOL_STATIC_BUILT_USING "${libc}, ${runtime}")
+  elseif(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
+    zorwol_source_package(libstdc++.a CPACK_ZORWOL_STATIC_BUILT_USING)
   endif()
+
+  if(fully_static)
+    # A fully static program ships its notices. Beside the .deb, a tarball
+    # (program, manual page, licence, notices) for any Linux of the
+    # processor, and an RPM.
+    zorwol_notices(zorwol THIRD-PARTY-NOTICES)
+    add_custom_command(OUTPUT ${staged}/THIRD-PARTY-NOTICES.gz
+      COMMAND ${CMAKE_COMMAND} -DIN=${staged}/THIRD-PARTY-NOTICES
+              -DOUT=${staged}/THIRD-PARTY-NOTICES.gz ${gzip_file}
+      DEPENDS ${staged}/THIRD-PARTY-NOTICES cmake/gzip_file.cmake VERBATIM)
+    list(APPEND package_files ${staged}/THIRD-PARTY-NOTICES.gz)
+    install(FILES ${staged}/THIRD-PARTY-NOTICES.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT deb EXCLUDE_FROM_ALL)
+
+    install(TARGETS zorwol RUNTIME DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 LICENSE ${staged}/THIRD-PARTY-NOTICES
+            DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+
+    install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT rpm EXCLUDE_FROM_ALL)
+    install(FILES LICENSE ${staged}/THIRD-PARTY-NOTICES
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/zorwol COMPONENT rpm EXCLUDE_FROM_ALL)
+  endif()
+  add_custom_target(zorwol_package_files ALL DEPENDS ${package_files})
 endif()
 
 # Who makes the package, and what it says of itself, as Debian's control says.
@@ -202,11 +270,20 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   string(REGEX MATCH "\nSection: ([^\n]+)" _ "${control}")
   set(CPACK_DEBIAN_PACKAGE_SECTION "${CMAKE_MATCH_1}")
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(fully_static)
+    # Nothing to depend on. Built for armel, a 32-bit ARM program loads no
+    # library whose float ABI could differ, so the toolchain file may name
+    # the architecture of the systems that it serves (armhf).
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   # For a cross build, the target's Debian architecture; dpkg-shlibdeps then
   # reads the target's C library, installed beside the build machine's by
   # multiarch (libc6:arm64, say).
-  if(CMAKE_CROSSCOMPILING)
+  if(ZORWOL_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZORWOL_DEBIAN_ARCHITECTURE})
+  elseif(CMAKE_CROSSCOMPILING)
     execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
                     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -220,5 +297,22 @@ else()
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL program deb)
+  if(fully_static)
+    # A tarball for any Linux of the processor, and an RPM where RPM-based
+    # systems run on it and rpmbuild is installed; cmake/packages.cmake says
+    # what each holds.
+    list(APPEND CPACK_GENERATOR TGZ)
+    set(CPACK_ZORWOL_MACHINE ${CMAKE_SYSTEM_PROCESSOR})
+    find_program(ZORWOL_RPMBUILD rpmbuild)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|aarch64)$" AND ZORWOL_RPMBUILD)
+      list(APPEND CPACK_GENERATOR External)
+      set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+      set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/make_rpm.cmake)
+      set(CPACK_ZORWOL_RPM_SPEC ${PROJECT_SOURCE_DIR}/packaging/rpm/zorwol.spec.in)
+      set(CPACK_ZORWOL_RPMBUILD ${ZORWOL_RPMBUILD})
+      set(CPACK_ZORWOL_RELEASE_DATE ${ZORWOL_RELEASE_DATE})
+    endif()
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packages.cmake)
+  endif()
 endif()
 include(CPack)

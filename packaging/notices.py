@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Writes THIRD-PARTY-NOTICES.txt for zorwol.exe from the link map of its
-static link and from the copyright files of the toolchain's Debian packages
-(/usr/share/doc/PACKAGE/copyright), quoted as they stand, never retyped.
+"""Writes THIRD-PARTY-NOTICES for a statically linked zorwol (zorwol.exe, or
+the fully static Linux program) from the link map and from the copyright
+files of the toolchain's Debian packages (/usr/share/doc/PACKAGE/copyright),
+quoted as they stand, never retyped.
 
-Usage: notices.py MAP OUTPUT
+Usage: notices.py PROGRAM MAP OUTPUT
 
-Every archive member and object file from outside the build that the map
-shows linked in is named under the package it comes from, followed by that
-package's notices for it. An input from a package without a rule here is
-named nowhere, and the notices test fails on it.
+PROGRAM is the program's file name; the notices of zorwol.exe are written
+with CR LF line ends. Every archive member and object file from outside the
+build that the map shows linked in is named under the package it comes from,
+with that package's version and source package, followed by the package's
+notices for it. An input from a package without a rule here is named
+nowhere, and the notices test fails on it.
 """
 
 import os
@@ -108,25 +111,51 @@ def gcc_notices(copyright_text, _inputs):
     return libraries + "\n\n" + copyright_text[start:end]
 
 
+def glibc_notices(copyright_text, _inputs):
+    """glibc's copyright file but for what is not in the library (its
+    utilities, its tests), and the text of the LGPL that it names."""
+    sections = re.split(r"\n(?=\* )", copyright_text.strip("\n"))
+    kept = [s for s in sections if not re.match(r"\* .*(utilities|tests|tst-)", s)]
+    with open("/usr/share/common-licenses/LGPL-2.1", encoding="utf-8") as f:
+        lgpl = f.read().strip("\n")
+    return "\n\n".join(kept) + "\n\n" + lgpl
+
+
+GLIBC = re.compile(r"^libc6-dev(-\w+-cross)?$")
 RULES = [
     (re.compile(r"^mingw-w64-.*-dev$"), mingw_notices),
     (re.compile(r"^g(cc|\+\+)-mingw-w64-"), gcc_notices),
+    (GLIBC, glibc_notices),
+    (re.compile(r"^lib(gcc|stdc\+\+)-\d+-dev(-\w+-cross)?$"), gcc_notices),
 ]
 
 
-def notices(map_text):
+def describe(package):
+    """The package's version, and the source package and version it is built from."""
+    return subprocess.run(
+        ["dpkg-query", "-W", "-f", "${Package} ${Version} (source package ${source:Package} "
+         "${source:Version})", package], capture_output=True, text=True, check=True).stdout
+
+
+def notices(program, map_text):
     inputs = linked_inputs(map_text)
     owners = packages_of(path for path, _ in inputs)
     by_package = {}
     for path, member in inputs:
         by_package.setdefault(owners[path], []).append((path, member))
 
-    out = ["zorwol.exe: third-party notices",
+    out = [f"{program}: third-party notices",
            "",
-           "zorwol.exe is linked statically with parts of the toolchain it was built",
-           "with. Each part is listed below with the notices that its Debian package's",
-           "copyright file gives for it, quoted as they stand.",
+           f"{program} is linked statically with parts of the toolchain it was built",
+           "with. Each part is listed below with its Debian package, the source package",
+           "that it is built from, and the notices that the package's copyright file",
+           "gives for it, quoted as they stand. The exact source of each part is that",
+           "source package at that version, in Debian's archive.",
            ""]
+    if any(GLIBC.match(package) for package in by_package):
+        out += ["zorwol's own source is under the MIT licence, so the program can be",
+                "relinked with a changed C library, as the GNU Lesser General Public",
+                "License asks of a static link.", ""]
     unknown = []
     written = {}
     for package in sorted(by_package):
@@ -137,7 +166,7 @@ def notices(map_text):
         copyright_file = f"/usr/share/doc/{package}/copyright"
         with open(copyright_file, encoding="utf-8") as f:
             text = f.read()
-        out += ["=" * 72, f"{package}, from {copyright_file}", "", "Linked in:"]
+        out += ["=" * 72, f"{describe(package)}, from {copyright_file}", "", "Linked in:"]
         for path, member in by_package[package]:
             name = os.path.basename(path)
             out.append(f"  {name}({member})" if member else f"  {name}")
@@ -153,9 +182,11 @@ def notices(map_text):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        text = notices(f.read())
-    with open(sys.argv[2], "w", encoding="utf-8", newline="\r\n") as f:
+    program, map_file, output = sys.argv[1:]
+    with open(map_file, encoding="utf-8") as f:
+        text = notices(program, f.read())
+    newline = "\r\n" if program.endswith(".exe") else "\n"
+    with open(output, "w", encoding="utf-8", newline=newline) as f:
         f.write(text)

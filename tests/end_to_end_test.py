@@ -2,20 +2,25 @@
 """Runs the built zorwol as a black box: exit status, standard output and error,
 and the datagrams a UDP listener on 127.0.0.1 receives (count, bytes, spacing).
 
-Usage: end_to_end_test.py [--wine | --wrap COMMAND] PROGRAM
+Usage: end_to_end_test.py [--wine | --wrap COMMAND | --empty-root | --root ROOT] PROGRAM
 
-Exits 77, which CTest counts as skipped, when wine or COMMAND is missing.
+Exits 77, which CTest counts as skipped, when wine or COMMAND is missing, or
+when a root is asked for by a user who may not change root.
 
 With --wine, PROGRAM is zorwol.exe and runs under wine; what truly differs on
 Windows (the form of argv[0], CR LF line ends, the error numbers, a folder
 that cannot be opened) is taken from that platform. With --wrap, PROGRAM runs
 under COMMAND (split at spaces), valgrind say, which must leave its output
-and status alone.
+and status alone. With --empty-root, PROGRAM is copied into a new, empty root
+and runs there, where no C library and no loader are to be had; with --root,
+PROGRAM is the path of the program inside ROOT (a system installed there).
+Each case's files are then made inside the root.
 
 Every datagram goes to 127.0.0.1. Address cases use loopback forms, or texts
 that are refused before anything is sent.
 """
 
+import atexit
 import codecs
 import errno
 import os
@@ -40,9 +45,22 @@ class Linux:
     narrow = "utf-8"  # how the program's texts, and so its messages, are encoded
     env = None
 
+    scratch = None  # where each case's folder is made
+    preexec = None
+
     def __init__(self, program, wrapper=()):
         self.command = list(wrapper) + [program]
         self.name = program
+
+
+class Chroot(Linux):
+    """The program inside ROOT, run with ROOT as its root. The case's folder,
+    inside ROOT too, stays its working folder across the change of root."""
+
+    def __init__(self, root, program):
+        super().__init__(program)
+        self.scratch = root
+        self.preexec = lambda: os.chroot(root)
 
 
 class Wine:
@@ -382,7 +400,7 @@ class EndToEnd(unittest.TestCase):
             )
             values["usage"] = usage(PLATFORM.name)
             args = [a.format(**values) for a in c["args"]]
-            with tempfile.TemporaryDirectory() as folder:
+            with tempfile.TemporaryDirectory(dir=PLATFORM.scratch) as folder:
                 for name, content in c["files"].items():
                     path = os.path.join(folder, name)
                     if name.endswith("/"):
@@ -392,7 +410,8 @@ class EndToEnd(unittest.TestCase):
                             f.write(content)
                 started = time.monotonic()
                 result = subprocess.run(PLATFORM.command + args, capture_output=True,
-                                        timeout=60, cwd=folder, env=PLATFORM.env)
+                                        timeout=60, cwd=folder, env=PLATFORM.env,
+                                        preexec_fn=PLATFORM.preexec)
                 elapsed = time.monotonic() - started
             received = listener.drain(len(c["sent"]))
         finally:
@@ -450,6 +469,21 @@ if __name__ == "__main__":
             sys.exit(77)
         make = lambda program: Linux(program, wrapper)  # noqa: E731
         del sys.argv[1:3]
+    elif len(sys.argv) > 2 and sys.argv[1] in ("--empty-root", "--root"):
+        if os.geteuid() != 0:
+            print("skipped: only root may change root")
+            sys.exit(77)
+        if sys.argv[1] == "--root" and len(sys.argv) == 4:
+            root = os.path.abspath(sys.argv[2])
+            make = lambda program: Chroot(root, program)  # noqa: E731
+            del sys.argv[1:3]
+        elif len(sys.argv) == 3:
+            root = tempfile.mkdtemp()
+            atexit.register(shutil.rmtree, root)
+            shutil.copy(sys.argv[2], os.path.join(root, "zorwol"))
+            sys.argv[2] = "/zorwol"
+            make = lambda program: Chroot(root, program)  # noqa: E731
+            del sys.argv[1]
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     PLATFORM = make(os.path.abspath(sys.argv.pop(1)))

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks THIRD-PARTY-NOTICES.txt against the link map of zorwol.exe: every
-archive member and object file from outside the build that the map shows
-linked in is named in it, under notices quoted word for word from its
-package's copyright file; and the notices that the toolchain's licences ask
-for are there when their parts are linked.
+"""Checks the third-party notices of a static link (THIRD-PARTY-NOTICES.txt
+of zorwol.exe, THIRD-PARTY-NOTICES of the fully static Linux program) against
+its link map: every archive member and object file from outside the build
+that the map shows linked in is named in it, under notices quoted word for
+word from its package's copyright file or from a licence text that the file
+names; and the notices that the toolchain's licences ask for are there when
+their parts are linked.
 
 Usage: notices_test.py MAP NOTICES
 """
@@ -33,7 +35,9 @@ def sections():
     """Each package's section: (copyright file, names linked in, notices)."""
     with open(NOTICES, encoding="utf-8", newline="") as f:
         text = f.read()
-    assert "\n" not in text.replace("\r\n", ""), "a bare LF"
+    # Windows' notices are read on Windows.
+    if NOTICES.endswith(".txt"):
+        assert "\n" not in text.replace("\r\n", ""), "a bare LF"
     found = []
     for part in text.replace("\r\n", "\n").split("=" * 72 + "\n")[1:]:
         heading, rest = part.split("\n\nLinked in:\n", 1)
@@ -59,16 +63,20 @@ class Notices(unittest.TestCase):
                 original = f.read()
             if body.startswith("The notices of "):
                 continue
+            for licence in re.findall(r"/usr/share/common-licenses/[\w.+-]+\b", original):
+                with open(licence, encoding="utf-8") as f:
+                    original += "\n\n" + f.read()
             for paragraph in body.split("\n\n"):
                 with self.subTest(source=source, paragraph=paragraph[:40]):
                     self.assertTrue(paragraph in original, "not as the copyright file has it")
 
     def test_the_notices_that_the_licences_ask_for(self):
         inputs = linked()
-        text = "\n".join(body for _, _, body in sections())
+        with open(NOTICES, encoding="utf-8") as f:
+            text = f.read()
         owed = [
             # mingw-w64's runtime and start-up code: ZPL 2.1.
-            (lambda: any(n.startswith(("libmingw", "crt")) for n, _ in inputs), "ZPL"),
+            (lambda: any(n.startswith("libmingw") or n == "crt2.o" for n, _ in inputs), "ZPL"),
             # gdtoa, behind printf's numbers.
             (lambda: any(m and m.endswith(("-gdtoa.o", "-dmisc.o")) for _, m in inputs),
              "Lucent Technologies"),
@@ -76,6 +84,10 @@ class Notices(unittest.TestCase):
              "Lockless Inc."),
             (lambda: any(n == "libstdc++.a" for n, _ in inputs),
              "GCC RUNTIME LIBRARY EXCEPTION"),
+            # glibc, and the source that the LGPL asks to be offered.
+            (lambda: any(n == "libc.a" for n, _ in inputs),
+             "GNU LESSER GENERAL PUBLIC LICENSE"),
+            (lambda: any(n == "libc.a" for n, _ in inputs), "(source package "),
         ]
         for linked_in, notice in owed:
             if linked_in():

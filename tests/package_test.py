@@ -5,9 +5,14 @@ user downloads: its SHA-256 file, and what the user unpacks: on Linux the
 (its four files, texts with CR LF line ends). The zip's zorwol.exe is left in
 BUILD_DIR/shipped for the tests of the program as shipped.
 
-Usage: package_test.py BUILD_DIR STATIC_RUNTIME ARCHITECTURE OBJDUMP
+Usage: package_test.py BUILD_DIR LINKED ARCHITECTURE MACHINE OBJDUMP RUNNER
 
-ARCHITECTURE is the .deb's Debian architecture (empty for the zip).
+LINKED says what the Linux program links statically: full (everything: the
+program then comes as a tarball and, where rpmbuild is installed and RPM
+systems run on MACHINE, as an RPM too), runtime (libstdc++ and libgcc) or
+dynamic. ARCHITECTURE is the .deb's Debian architecture (empty for the zip),
+MACHINE the processor the tarball is named for, and RUNNER, empty natively,
+how a packaged program of a cross build runs (qemu-user on a given core).
 
 Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
 (no file or dpkg-shlibdeps, as on a distribution other than Debian's).
@@ -19,21 +24,35 @@ import os
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
 
 import release
 
-BUILD = STATIC_RUNTIME = ARCHITECTURE = OBJDUMP = None
+BUILD = LINKED = ARCHITECTURE = MACHINE = OBJDUMP = None
+RUNNER = []
 VERSION = release.version()
+PACKAGES = (".deb", ".zip", ".tar.gz", ".rpm")
 
 
 def make_package(folder):
     # Under the strictest usual umask, so the modes checked below owe nothing to it.
     subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", folder],
                    check=True, capture_output=True, preexec_fn=lambda: os.umask(0o077))
-    return [name for name in os.listdir(folder) if name.endswith((".deb", ".zip"))]
+    return sorted(name for name in os.listdir(folder) if name.endswith(PACKAGES))
+
+
+def version_line(program, root=None):
+    """What the packaged program prints for -v, run as a user would run it:
+    inside root, where one is given and may be changed to."""
+    if root and os.geteuid() == 0 and not RUNNER:
+        inside = "/" + os.path.relpath(program, root)
+        return subprocess.run([inside, "-v"], capture_output=True, text=True, check=True,
+                              preexec_fn=lambda: os.chroot(root)).stdout
+    return subprocess.run(RUNNER + [program, "-v"], capture_output=True, text=True,
+                          check=True).stdout
 
 
 class Package(unittest.TestCase):
@@ -51,12 +70,61 @@ class Package(unittest.TestCase):
                 self.check_checksum(folder, package)
             if os.path.exists(os.path.join(BUILD, "zorwol.exe")):
                 self.check_zip(folder, packages)
-            else:
-                self.check_deb(folder, packages)
+                return
+            deb = f"zorwol_{VERSION}-1_{ARCHITECTURE}.deb"
+            expected = [deb]
+            if LINKED == "full":
+                expected.append(f"zorwol-{VERSION}-linux-{MACHINE}.tar.gz")
+                if MACHINE in ("x86_64", "aarch64") and shutil.which("rpmbuild"):
+                    expected.append(f"zorwol-{VERSION}-1.{MACHINE}.rpm")
+            self.assertEqual(packages, sorted(expected))
+            self.check_deb(os.path.join(folder, deb))
+            if LINKED == "full":
+                self.check_tarball(os.path.join(folder, expected[1]))
+            if len(expected) == 3:
+                self.check_rpm(os.path.join(folder, expected[2]))
 
-    def check_deb(self, folder, packages):
-        self.assertEqual(packages, [f"zorwol_{VERSION}-1_{ARCHITECTURE}.deb"])
-        deb = os.path.join(folder, packages[0])
+    def check_tarball(self, tarball):
+        top = os.path.basename(tarball).removesuffix(".tar.gz")
+        with tarfile.open(tarball) as archive:
+            members = {m.name: m for m in archive.getmembers()}
+            self.assertEqual(sorted(members), [top] + [f"{top}/{name}" for name in (
+                "LICENSE", "THIRD-PARTY-NOTICES", "zorwol", "zorwol.1")])
+            for name, member in members.items():
+                self.assertEqual((member.uid, member.gid, member.uname, member.gname),
+                                 (0, 0, "root", "root"), name)
+                executable = member.isdir() or name.endswith("/zorwol")
+                self.assertEqual(member.mode, 0o755 if executable else 0o644, name)
+            notices = archive.extractfile(f"{top}/THIRD-PARTY-NOTICES").read().decode()
+            with tempfile.TemporaryDirectory() as root:
+                archive.extract(f"{top}/zorwol", root)
+                # A root that holds the program alone.
+                line = version_line(os.path.join(root, top, "zorwol"), root)
+        self.assertTrue(line.endswith(f"version {VERSION}\n"), line)
+        self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", notices)
+        self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", notices)
+        self.assertRegex(notices, r"\(source package (glibc|cross-toolchain-base) \S+\)")
+
+    def check_rpm(self, rpm):
+        def query(*what):
+            return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True,
+                                  check=True).stdout
+
+        self.assertEqual(query("--qf", "%{NAME} %{VERSION}-%{RELEASE} %{ARCH} %{LICENSE}"),
+                         f"zorwol {VERSION}-1 {MACHINE} MIT")
+        self.assertEqual(query("-l").split(), [
+            "/usr/bin/zorwol", "/usr/share/licenses/zorwol/LICENSE",
+            "/usr/share/licenses/zorwol/THIRD-PARTY-NOTICES", "/usr/share/man/man1/zorwol.1.gz"])
+        # Nothing to require beyond what any rpm understands.
+        self.assertEqual([r for r in query("-R").splitlines() if not r.startswith("rpmlib(")],
+                         [])
+        with tempfile.TemporaryDirectory() as root:
+            payload = subprocess.run(["rpm2cpio", rpm], capture_output=True, check=True).stdout
+            subprocess.run(["cpio", "-idm", "--quiet"], input=payload, cwd=root, check=True)
+            line = version_line(os.path.join(root, "usr/bin/zorwol"), root)
+        self.assertTrue(line.endswith(f"version {VERSION}\n"), line)
+
+    def check_deb(self, deb):
 
         def field(name):
             return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True,
@@ -64,7 +132,11 @@ class Package(unittest.TestCase):
 
         self.assertEqual(field("Version"), f"{VERSION}-1\n")
         self.assertEqual(field("Architecture"), ARCHITECTURE + "\n")
-        if STATIC_RUNTIME:
+        if LINKED == "full":
+            self.assertEqual(field("Depends").strip(), "")
+            self.assertRegex(field("Static-Built-Using"),
+                             r"^(glibc|cross-toolchain-base) \(= \S+\), gcc-\d+(-cross)? \(= \S+\)\n$")
+        elif LINKED == "runtime":
             self.assertRegex(field("Depends"), r"^libc6 \(>= [0-9.]+\)\n$")
             self.assertRegex(field("Static-Built-Using"), r"^gcc-\d+(-cross)? \(= \S+\)\n$")
         else:
@@ -85,19 +157,22 @@ class Package(unittest.TestCase):
         entries = {line.split()[-1]: (line.split()[0], line.split()[1])
                    for line in listing.splitlines()}
         files = {path: mode for path, (mode, _) in entries.items() if not path.endswith("/")}
-        self.assertEqual(files, {
+        expected = {
             "./usr/bin/zorwol": "-rwxr-xr-x",
             "./usr/share/doc/zorwol/changelog.Debian.gz": "-rw-r--r--",
             "./usr/share/doc/zorwol/copyright": "-rw-r--r--",
             "./usr/share/lintian/overrides/zorwol": "-rw-r--r--",
             "./usr/share/man/man1/zorwol.1.gz": "-rw-r--r--",
-        })
+        }
+        if LINKED == "full":
+            expected["./usr/share/doc/zorwol/THIRD-PARTY-NOTICES.gz"] = "-rw-r--r--"
+        self.assertEqual(files, expected)
         for path, (mode, owner) in entries.items():
             self.assertEqual(owner, "root/root", path)
             if path.endswith("/"):
                 self.assertEqual(mode, "drwxr-xr-x", path)
 
-        tree = os.path.join(folder, "tree")
+        tree = os.path.join(os.path.dirname(deb), "tree")
         subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
         for name in ("usr/share/man/man1/zorwol.1.gz", "usr/share/doc/zorwol/changelog.Debian.gz"):
             with open(os.path.join(tree, name), "rb") as f:
@@ -114,11 +189,16 @@ class Package(unittest.TestCase):
             copyright_text = f.read()
         self.assertIn("License: Expat\n " + terms.replace("\n\n", "\n.\n").replace("\n", "\n "),
                       copyright_text)
-        self.assertEqual("libstdc++" in copyright_text, STATIC_RUNTIME)
-        sections = subprocess.run([OBJDUMP, "-h", os.path.join(tree, "usr/bin/zorwol")],
+        self.assertEqual("libstdc++" in copyright_text, LINKED != "dynamic")
+        self.assertEqual("GNU C Library" in copyright_text, LINKED == "full")
+        program = os.path.join(tree, "usr/bin/zorwol")
+        sections = subprocess.run([OBJDUMP, "-h", program],
                                   capture_output=True, text=True, check=True).stdout
         self.assertNotIn(".comment", sections)
         self.assertNotIn(".symtab", sections)
+        if LINKED == "full":
+            line = version_line(program, tree)
+            self.assertTrue(line.endswith(f"version {VERSION}\n"), line)
 
     def check_zip(self, folder, packages):
         self.assertEqual(packages, [f"zorwol-{VERSION}-windows-x86_64.zip"])
@@ -142,10 +222,10 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
-    BUILD, static_runtime, ARCHITECTURE, OBJDUMP = sys.argv[1:]
-    STATIC_RUNTIME = static_runtime.upper() in ("ON", "1", "TRUE", "YES")
+    BUILD, LINKED, ARCHITECTURE, MACHINE, OBJDUMP, runner = sys.argv[1:]
+    RUNNER = runner.split()
     del sys.argv[1:]
     windows = os.path.exists(os.path.join(BUILD, "zorwol.exe"))
     missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
