@@ -64,6 +64,8 @@ class Chroot(Linux):
 
 
 class Wine:
+    scratch = None
+    preexec = None
     newline = "\r\n"
     port_zero_error = 10022  # WSAEINVAL
     folder_output = "unable to open file 'folder'\n"  # the C runtime cannot open a folder
