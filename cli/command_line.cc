@@ -40,7 +40,11 @@ void wakeList(int argc, char* argv[]) {
   }
 }
 
-void wakeOne(char* argv[], const char* password) {
+void wakeOne(char* argv[], const char* password, bool passwordReplaced) {
+  if (passwordReplaced) {
+    std::printf("ERROR: password cannot hold characters outside the ANSI code page.\n");
+    throw FormatError();
+  }
   WolSender sender(convertPort(argv[1]), kSendCount, kDelayMs);
   sender.wake(argv[2], argv[3], password);
 }
@@ -50,14 +54,14 @@ void wakeOne(char* argv[], const char* password) {
 // cleanup message follows the line's.
 int wakeFile(const char* portText, const char* fileName, const TargetFileOpener& opener) {
   WolSender sender(convertPort(portText), kSendCount, kDelayMs);
-  std::FILE* file = opener.open(fileName);
+  std::FILE* file = opener.open(fileName, false);
   if (file == nullptr) {
     std::printf("unable to open file '%s'\n", fileName);
     return 1;
   }
   // Wider than int: a file of more than 2^31 lines must not overflow it.
   long long lineNumber = 0;
-  TargetFileReader reader(file);
+  TargetFileReader reader(file, opener, fileName);
   try {
     char line[kLineBufferSize];
     while (reader.read(line)) {
@@ -86,8 +90,6 @@ int wakeFile(const char* portText, const char* fileName, const TargetFileOpener&
 
 }  // namespace
 
-std::FILE* TargetFileOpener::open(const char* fileName) const { return std::fopen(fileName, "r"); }
-
 void trimTrailingWhitespace(char* line) {
   std::size_t length = std::strlen(line);
   while (length > 0) {
@@ -110,7 +112,7 @@ std::int32_t convertPort(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener) {
+int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener, const bool* replaced) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   if (argc == 2) {
     if (!isVersionSwitch(argv[1])) {
@@ -132,7 +134,7 @@ int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener) {
     if (argc >= 5 && isListSwitch(argv[2])) {
       wakeList(argc, argv);
     } else {
-      wakeOne(argv, argc == 5 ? argv[4] : "");
+      wakeOne(argv, argc == 5 ? argv[4] : "", argc == 5 && replaced != nullptr && replaced[4]);
     }
   } catch (...) {
     std::printf("terminated prior to completion of operation\n");

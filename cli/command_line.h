@@ -12,24 +12,15 @@
 #define ZORWOL_CLI_COMMAND_LINE_H_
 
 #include <cstdint>
-#include <cstdio>
 
-// Opens the file of the @ form for reading, as std::fopen(fileName, "r")
-// does; fileName is argv[2] after its '@'. On Windows main opens the UTF-16
-// name that the narrow argument was made from, in which '?' may stand for
-// what the ANSI code page cannot hold.
-class TargetFileOpener {
- public:
-  TargetFileOpener() = default;
-  TargetFileOpener(const TargetFileOpener&) = delete;
-  TargetFileOpener& operator=(const TargetFileOpener&) = delete;
-  virtual ~TargetFileOpener() = default;
-  virtual std::FILE* open(const char* fileName) const;
-};
+#include "cli/target_file.h"
 
 // Runs the mode that argv selects. argv[0] may be null; messages then show an
-// empty program name.
-int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener = TargetFileOpener());
+// empty program name. Where `replaced` is given, replaced[i] says whether
+// argument i held a character that the narrow encoding cannot, now '?': a
+// password is then refused, since the receiver would get one nobody typed.
+int runCommandLine(int argc, char* argv[], const TargetFileOpener& opener = TargetFileOpener(),
+                   const bool* replaced = nullptr);
 
 // Cuts trailing tabs, line feeds, carriage returns and spaces, in place. Any
 // other character, form feed and vertical tab included, stays.

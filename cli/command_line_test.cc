@@ -208,4 +208,27 @@ TEST_F(CommandLineTest, FailureOutputComesInOrder) {
   }
 }
 
+// On Windows a character of an argument that the ANSI code page cannot hold
+// becomes '?'. In a password it would reach the receiver as a password nobody
+// typed: it is refused before anything is sent. Elsewhere it stays '?'.
+TEST_F(CommandLineTest, PasswordThatCouldNotBeHeldIsRefused) {
+  const char* password[] = {"z", "9", "127.0.0.1", "00-0D-56-AC-E4-7C", "??????", nullptr};
+  const bool passwordReplaced[] = {false, false, false, false, true};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runCommandLine(5, const_cast<char**>(password), TargetFileOpener(), passwordReplaced),
+            1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: password cannot hold characters outside the ANSI code page.\n"
+            "terminated prior to completion of operation\n");
+  EXPECT_TRUE(fake::events().empty());  // the socket library is never started
+
+  // In a list the fifth argument is a MAC, whose '?' its own check refuses.
+  const char* list[] = {"z", "9", "-l", "127.0.0.1", "00-0D-56-AC-E4-7C", nullptr};
+  fake::reset();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runCommandLine(5, const_cast<char**>(list), TargetFileOpener(), passwordReplaced), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fake::datagrams().size(), 3u);
+}
+
 }  // namespace

@@ -12,13 +12,22 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
+std::FILE* TargetFileOpener::open(const char* fileName, bool binary) const {
+  return std::fopen(fileName, binary ? "rb" : "r");
+}
+
 // Decodes a file with a mark a block at a time into narrow text, which it
 // hands out in pieces.
 struct TargetFileReader::Decoder {
-  enum class Encoding { kUtf8, kUtf16Le, kUtf16Be };
+  enum class Encoding { kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 
-  Decoder(std::FILE* file, Encoding encoding, bool textModeTranslates)
-      : file(file), encoding(encoding), textModeTranslates(textModeTranslates) {}
+  // `raw` begins with the `taken` bytes read past the mark while telling it.
+  Decoder(std::FILE* file, Encoding encoding, bool textModeTranslates, const char* taken,
+          std::size_t takenLength)
+      : file(file), encoding(encoding), textModeTranslates(textModeTranslates) {
+    std::memcpy(raw, taken, takenLength);
+    rawLength = takenLength;
+  }
 
   bool read(char* line, bool& undecodable);
   // Decodes the next block onto the text. False when nothing more can be
@@ -28,6 +37,8 @@ struct TargetFileReader::Decoder {
   // they are; set `bad` where the text is malformed.
   std::size_t decodeUtf8(bool atEnd);
   std::size_t decodeUtf16(bool atEnd);
+  std::size_t decodeUtf32(bool atEnd);
+  void appendCodePoint(char32_t c);
   void appendUnit(char16_t unit);
 
   std::FILE* file;
@@ -48,41 +59,63 @@ struct TargetFileReader::Decoder {
   bool bad = false;
 };
 
-TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) : file_(file) {
+TargetFileReader::TargetFileReader(std::FILE* file, const TargetFileOpener& opener,
+                                   const char* fileName, bool textModeTranslates)
+    : file_(file) {
   struct Mark {
     const char* bytes;
     std::size_t length;
     Decoder::Encoding encoding;
   };
+  // UTF-32LE's mark begins with UTF-16LE's: the longer one that matches wins.
   const Mark marks[] = {{"\xEF\xBB\xBF", 3, Decoder::Encoding::kUtf8},
+                        {"\xFF\xFE\x00\x00", 4, Decoder::Encoding::kUtf32Le},
                         {"\xFF\xFE", 2, Decoder::Encoding::kUtf16Le},
+                        {"\x00\x00\xFE\xFF", 4, Decoder::Encoding::kUtf32Be},
                         {"\xFE\xFF", 2, Decoder::Encoding::kUtf16Be}};
+  const auto begins = [this](const Mark& mark, std::size_t length) {
+    return std::memcmp(mark.bytes, prefix_, length) == 0;
+  };
   // No further than a mark could go, so a plain file keeps every byte.
   for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
     prefix_[prefixLength_++] = static_cast<char>(c);
-    bool mayBeMark = false;
+    bool longerMayFollow = false;
     for (const Mark& mark : marks) {
-      if (mark.length < prefixLength_ || std::memcmp(mark.bytes, prefix_, prefixLength_) != 0) {
-        continue;
-      }
-      if (mark.length == prefixLength_) {
-        prefixLength_ = 0;
-        // Text mode would fold and cut the encoded bytes; the decoder does
-        // that to the text instead.
-        if (platform::readBytesFrom(file, static_cast<long>(mark.length))) {
-          decoder_ = std::make_unique<Decoder>(file, mark.encoding, textModeTranslates);
-        } else {
-          cannotReadPastMark_ = true;
-        }
-        return;
-      }
-      mayBeMark = true;
+      if (mark.length > prefixLength_ && begins(mark, prefixLength_)) longerMayFollow = true;
     }
-    if (!mayBeMark) break;
+    if (!longerMayFollow) break;
   }
+  const Mark* found = nullptr;
+  for (const Mark& mark : marks) {
+    if (mark.length <= prefixLength_ && begins(mark, mark.length)) {
+      found = &mark;
+      break;
+    }
+  }
+  if (found == nullptr) return;
+  const char* taken = prefix_ + found->length;
+  std::size_t takenLength = prefixLength_ - found->length;
+  prefixLength_ = 0;
+  std::FILE* bytes = file;
+  if (textModeTranslates) {
+    // Text mode would fold and cut the encoded bytes: they are read from a
+    // binary stream, and the decoder does that to the text instead.
+    bytes_ = opener.open(fileName, true);
+    char mark[4];
+    if (bytes_ == nullptr || std::fread(mark, 1, found->length, bytes_) != found->length) {
+      cannotReadPastMark_ = true;
+      return;
+    }
+    bytes = bytes_;
+    takenLength = 0;
+  }
+  decoder_ =
+      std::make_unique<Decoder>(bytes, found->encoding, textModeTranslates, taken, takenLength);
 }
 
-TargetFileReader::~TargetFileReader() = default;
+TargetFileReader::~TargetFileReader() {
+  if (bytes_ != nullptr) (void)std::fclose(bytes_);  // read only: nothing to lose
+}
 
 bool TargetFileReader::read(char* line) {
   if (cannotReadPastMark_) return false;
@@ -90,7 +123,10 @@ bool TargetFileReader::read(char* line) {
   return readPlain(line);
 }
 
-bool TargetFileReader::failed() const { return cannotReadPastMark_ || std::ferror(file_) != 0; }
+bool TargetFileReader::failed() const {
+  return cannotReadPastMark_ || std::ferror(file_) != 0 ||
+         (bytes_ != nullptr && std::ferror(bytes_) != 0);
+}
 
 bool TargetFileReader::readPlain(char* line) {
   if (prefixLength_ == 0) return std::fgets(line, kLineBufferSize, file_) != nullptr;
@@ -133,7 +169,20 @@ bool TargetFileReader::Decoder::decodeMore() {
     const bool atEnd = got < kBlockSize;
     if (atEnd && std::ferror(file) != 0) return false;
     rawLength += got;
-    const std::size_t used = encoding == Encoding::kUtf8 ? decodeUtf8(atEnd) : decodeUtf16(atEnd);
+    std::size_t used = 0;
+    switch (encoding) {
+      case Encoding::kUtf8:
+        used = decodeUtf8(atEnd);
+        break;
+      case Encoding::kUtf16Le:
+      case Encoding::kUtf16Be:
+        used = decodeUtf16(atEnd);
+        break;
+      case Encoding::kUtf32Le:
+      case Encoding::kUtf32Be:
+        used = decodeUtf32(atEnd);
+        break;
+    }
     rawLength -= used;
     std::memmove(raw, raw + used, rawLength);
     if (atEnd) ended = true;
@@ -143,6 +192,12 @@ bool TargetFileReader::Decoder::decodeMore() {
     }
     textLength = platform::toNarrow(units, unitCount, text);
     unitCount = 0;
+    // A block that the platform cannot convert fails, never goes missing.
+    if (textLength == platform::kNarrowFailed) {
+      textLength = 0;
+      bad = true;
+      return false;
+    }
     if (textLength > 0) return true;
   }
   return false;
@@ -227,15 +282,38 @@ std::size_t TargetFileReader::Decoder::decodeUtf8(bool atEnd) {
       high = 0xBF;
       c = c << 6 | (continuation & 0x3Fu);
     }
-    if (c < 0x10000) {
-      appendUnit(static_cast<char16_t>(c));
-    } else {
-      appendUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      appendUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu)));
-    }
+    appendCodePoint(c);
     i += length;
   }
   return i;
+}
+
+std::size_t TargetFileReader::Decoder::decodeUtf32(bool atEnd) {
+  const bool littleEndian = encoding == Encoding::kUtf32Le;
+  std::size_t i = 0;
+  while (!ended && i + 4 <= rawLength) {
+    const unsigned char* b = raw + i;
+    const char32_t c = littleEndian ? b[0] | b[1] << 8 | b[2] << 16 | char32_t{b[3]} << 24
+                                    : char32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    if (c > 0x10FFFF || isHighSurrogate(c) || isLowSurrogate(c)) {
+      bad = true;
+      return i;
+    }
+    appendCodePoint(c);
+    i += 4;
+  }
+  // One to three bytes that the file ends after.
+  if (atEnd && !ended && i < rawLength) bad = true;
+  return i;
+}
+
+void TargetFileReader::Decoder::appendCodePoint(char32_t c) {
+  if (c < 0x10000) {
+    appendUnit(static_cast<char16_t>(c));
+  } else {
+    appendUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    appendUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu)));
+  }
 }
 
 void TargetFileReader::Decoder::appendUnit(char16_t unit) {

@@ -2,8 +2,9 @@
 // each up to and including the next line feed, so a longer line arrives in
 // pieces. A plain file is read byte for byte, as it stands. A file that
 // begins with a byte-order mark, as PowerShell and Notepad write them (UTF-8,
-// UTF-16LE, UTF-16BE), is decoded first and reads as the same text saved as
-// a plain file in the platform's narrow encoding would read.
+// UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE), is decoded first and reads as the
+// same text saved as a plain file in the platform's narrow encoding would
+// read.
 
 #ifndef ZORWOL_CLI_TARGET_FILE_H_
 #define ZORWOL_CLI_TARGET_FILE_H_
@@ -17,13 +18,28 @@
 // A piece and its terminating NUL.
 constexpr int kLineBufferSize = 1024;
 
+// Opens the file of the @ form for reading, as std::fopen(fileName, "r") or,
+// with `binary`, "rb" does; fileName is argv[2] after its '@'. On Windows
+// main opens the UTF-16 name that the narrow argument was made from, in
+// which '?' may stand for what the ANSI code page cannot hold.
+class TargetFileOpener {
+ public:
+  TargetFileOpener() = default;
+  TargetFileOpener(const TargetFileOpener&) = delete;
+  TargetFileOpener& operator=(const TargetFileOpener&) = delete;
+  virtual ~TargetFileOpener() = default;
+  virtual std::FILE* open(const char* fileName, bool binary) const;
+};
+
 class TargetFileReader {
  public:
   // Reads `file`, opened in mode "r" and not yet read; the file stays the
   // caller's. Where the platform's text mode changes bytes, a decoded file is
-  // read as bytes and its text changed as that mode would change it.
-  explicit TargetFileReader(std::FILE* file,
-                            bool textModeTranslates = platform::kTextModeTranslates);
+  // read as bytes from a second stream of its own, opened in binary mode with
+  // `opener`, since a stream's mode must not change once it was read from,
+  // and its text is changed as that mode would change it.
+  TargetFileReader(std::FILE* file, const TargetFileOpener& opener, const char* fileName,
+                   bool textModeTranslates = platform::kTextModeTranslates);
   TargetFileReader(const TargetFileReader&) = delete;
   TargetFileReader& operator=(const TargetFileReader&) = delete;
   ~TargetFileReader();
@@ -44,10 +60,12 @@ class TargetFileReader {
 
   std::FILE* file_;
   // The bytes read while looking for a mark that were none.
-  char prefix_[3] = {};
+  char prefix_[4] = {};
   std::size_t prefixLength_ = 0;
-  // Only for a file with a mark.
+  // Only for a file with a mark: its decoder, and the stream of its bytes
+  // where the reader opened one.
   std::unique_ptr<Decoder> decoder_;
+  std::FILE* bytes_ = nullptr;
   bool cannotReadPastMark_ = false;
   bool undecodable_ = false;
 };

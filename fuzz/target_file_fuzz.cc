@@ -1,8 +1,8 @@
 // The target-file loop on any file bytes, through the whole command line with
 // the fake socket layer: the output, the exit status and the number of
 // datagrams must be what an independent reading of the file predicts, line
-// numbers included. A file with a byte-order mark is predicted from the text
-// it holds, as UTF-8.
+// numbers included. A file with a byte-order mark (UTF-8, UTF-16 or UTF-32)
+// is predicted from the text it holds, as UTF-8.
 
 #include <algorithm>
 #include <cstddef>
@@ -65,6 +65,20 @@ std::string decodeMarked(const std::string& file, bool& cut) {
     }
     return text;
   }
+  if (file.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0 ||
+      file.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) {
+    const bool little32 = byte(0) == 0xFF;
+    std::size_t i = 4;
+    for (; i + 3 < file.size(); i += 4) {
+      const char32_t c =
+          little32 ? byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | char32_t{byte(i + 3)} << 24
+                   : char32_t{byte(i)} << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3);
+      if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) break;
+      appendUtf8(c, text);
+    }
+    cut = i < file.size();
+    return text;
+  }
   const bool little = byte(0) == 0xFF;
   const auto unit = [&](std::size_t i) -> char32_t {
     return little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
@@ -90,7 +104,8 @@ Prediction predict(const std::string& bytes) {
   std::string file = bytes;
   bool cut = false;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
-      bytes.compare(0, 2, "\xFE\xFF") == 0) {
+      bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+      bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) {
     file = decodeMarked(bytes, cut);
   }
   Prediction p;

@@ -1,12 +1,12 @@
 // Narrow text on POSIX is UTF-8, and a file reads the same in any mode.
 
-#include <cstdio>
-
 #include "platform/text.h"
 
 namespace platform {
 
-std::size_t toNarrow(const char16_t* text, std::size_t length, char* out) {
+std::size_t toNarrow(const char16_t* text, std::size_t length, char* out, bool* replaced) {
+  // UTF-8 holds every character.
+  if (replaced != nullptr) *replaced = false;
   char* end = out;
   for (std::size_t i = 0; i < length; ++i) {
     char32_t c = text[i];
@@ -31,7 +31,5 @@ std::size_t toNarrow(const char16_t* text, std::size_t length, char* out) {
   }
   return static_cast<std::size_t>(end - out);
 }
-
-bool readBytesFrom(std::FILE* /*file*/, long /*offset*/) { return true; }
 
 }  // namespace platform

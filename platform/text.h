@@ -22,19 +22,18 @@ constexpr bool kTextModeTranslates = false;
 // The most bytes of narrow text that one UTF-16 unit becomes.
 constexpr std::size_t kNarrowBytesPerUnit = 3;
 
+// What toNarrow returns when the platform could not convert the text.
+constexpr std::size_t kNarrowFailed = static_cast<std::size_t>(-1);
+
 // Writes the narrow form of `length` units of UTF-16 without unpaired
 // surrogates to `out`, which holds kNarrowBytesPerUnit * length bytes, and
-// returns how many bytes it wrote.
-std::size_t toNarrow(const char16_t* text, std::size_t length, char* out);
-
-// Makes `file`, opened in mode "r", read its bytes as they are from `offset`
-// on. Called right after its first `offset` bytes were read. False if the
-// platform cannot.
-bool readBytesFrom(std::FILE* file, long offset);
+// returns how many bytes it wrote, or kNarrowFailed. Where `replaced` is
+// given, it is set to whether a character became '?'.
+std::size_t toNarrow(const char16_t* text, std::size_t length, char* out, bool* replaced = nullptr);
 
 #ifdef _WIN32
 // The same for wide text, an argument of wmain, say.
-std::size_t toNarrow(const wchar_t* text, std::size_t length, char* out);
+std::size_t toNarrow(const wchar_t* text, std::size_t length, char* out, bool* replaced = nullptr);
 #endif
 
 }  // namespace platform

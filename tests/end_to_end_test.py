@@ -39,6 +39,7 @@ import release
 
 
 class Linux:
+    other_script_password = "ERROR: password cannot be longer than 8 characters.\n"
     newline = "\n"
     port_zero_error = errno.EINVAL
     folder_output = "ERROR: unable to read file 'folder'\n"
@@ -66,6 +67,7 @@ class Chroot(Linux):
 class Wine:
     scratch = None
     preexec = None
+    other_script_password = "ERROR: password cannot hold characters outside the ANSI code page.\n"
     newline = "\r\n"
     port_zero_error = 10022  # WSAEINVAL
     folder_output = "unable to open file 'folder'\n"  # the C runtime cannot open a folder
@@ -324,7 +326,8 @@ FILES = [
 def marked(encoding, text):
     """text as a Windows tool saves it: a byte-order mark, then the encoding."""
     mark = {"utf-8": codecs.BOM_UTF8, "utf-16-le": codecs.BOM_UTF16_LE,
-            "utf-16-be": codecs.BOM_UTF16_BE}[encoding]
+            "utf-16-be": codecs.BOM_UTF16_BE, "utf-32-le": codecs.BOM_UTF32_LE,
+            "utf-32-be": codecs.BOM_UTF32_BE}[encoding]
     return mark + text.encode(encoding, "surrogatepass")
 
 
@@ -347,10 +350,14 @@ ENCODINGS = [
     # would be taken as a password.
     case("a fullwidth quotation mark in an argument", ["{port}", "127.0.0.1", MAC + "＂ x"],
          mac_form_error(MAC + "＂ x") + TERMINATED, 1),
+    # On Windows the receiver would get ?????? for it: refused. In UTF-8 it
+    # is 12 bytes, too long.
+    case("a password in another script", ["{port}", "127.0.0.1", MAC, "пароль"],
+         "{other_script_password}" + TERMINATED, 1),
 ] + [
     file_case(f"{encoding} with a mark, {ends}", marked(encoding, TWO.replace("\n", end)),
               sent=thrice(packet(MAC_BYTES), packet(MAC2_BYTES)))
-    for encoding in ("utf-8", "utf-16-le", "utf-16-be")
+    for encoding in ("utf-8", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be")
     for ends, end in (("LF", "\n"), ("CR LF", "\r\n"))
 ] + [
     file_case("UTF-16, a bad address on line 2",
@@ -372,6 +379,9 @@ ENCODINGS = [
               line_error(3), 1, thrice(packet(MAC_BYTES), packet(MAC2_BYTES))),
     file_case("UTF-16, an unpaired surrogate", marked("utf-16-be", f"{GOOD.decode()}\n\ud800" + TWO),
               line_error(2), 1, thrice(packet(MAC_BYTES))),
+    file_case("UTF-32, a value past U+10FFFF on line 2",
+              marked("utf-32-le", GOOD.decode() + "\n") + b"\x00\x00\x11\x00" +
+              marked("utf-32-le", TWO)[4:], line_error(2), 1, thrice(packet(MAC_BYTES))),
     file_case("UTF-8 with a mark, a byte that is no UTF-8",
               codecs.BOM_UTF8 + GOOD + b"\n127.1 \xff" + M2 + b"\n", line_error(2), 1,
               thrice(packet(MAC_BYTES))),
@@ -397,6 +407,7 @@ class EndToEnd(unittest.TestCase):
                 port_huge=port + 65536 * 10**20,
                 port_zero_error=PLATFORM.port_zero_error,
                 folder_output=PLATFORM.folder_output,
+                other_script_password=PLATFORM.other_script_password,
                 program=PLATFORM.name,
                 version=release.version(),
             )
