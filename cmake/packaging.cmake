@@ -125,7 +125,12 @@ endif()
 if(WIN32)
   # The version resource and the manifest, compiled into zorwol.exe.
   enable_language(RC)
-  set(ZORWOL_VERSION_DOTS ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+  # The whole version, a patch release's third number included.
+  set(patch 0)
+  if(NOT PROJECT_VERSION_PATCH STREQUAL "")
+    set(patch ${PROJECT_VERSION_PATCH})
+  endif()
+  set(ZORWOL_VERSION_DOTS ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${patch}.0)
   string(REPLACE "." "," ZORWOL_VERSION_COMMAS ${ZORWOL_VERSION_DOTS})
   set(ZORWOL_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/zorwol.manifest)
   configure_file(packaging/windows/zorwol.rc.in ${PROJECT_BINARY_DIR}/zorwol.rc @ONLY)

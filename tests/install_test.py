@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix, runs the installed program once,
-and checks the manual: it renders without a warning, and its synopsis names
-the forms of the usage text. On Windows the install holds the program and
-its three texts.
+and checks the manual: it renders without a warning, its synopsis names the
+forms of the usage text, and its DIAGNOSTICS show every message of the
+program's sources. On Windows the install holds the program and its three
+texts.
 
 Usage: install_test.py BUILD_DIR [EMULATOR...]
 """
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import unittest
 
+import messages
 import release
 
 BUILD = None
@@ -66,6 +68,10 @@ class Install(unittest.TestCase):
             self.assertEqual(len(forms), 3)
             if page is not None:
                 self.assertEqual(synopsis(page), forms + ["-v"])
+                diagnostics = page.split("\nDIAGNOSTICS\n", 1)[1].split("\nEXIT STATUS\n", 1)[0]
+                for message in messages.formats():
+                    with self.subTest(message):
+                        self.assertRegex(diagnostics, messages.line_pattern(message))
 
 
 if __name__ == "__main__":

@@ -3,34 +3,22 @@
 lines are the usage text that zorwol.exe prints, and every message that the
 program's sources can print is in it, with <...> for what varies.
 
-Usage: windows_readme_test.py README_TXT EXE SOURCE_DIR
+Usage: windows_readme_test.py README_TXT EXE
 """
 
-import glob
-import os
 import re
 import subprocess
 import sys
 import unittest
 
-README = EXE = SOURCE = None
+import messages
+
+README = EXE = None
 
 
 def readme():
     with open(README, encoding="ascii", newline="") as f:
         return f.read().replace("\r\n", "\n")
-
-
-def messages():
-    """The format of every message in the program's sources."""
-    formats = []
-    for path in sorted(glob.glob(os.path.join(SOURCE, "cli", "*.cc")) +
-                       glob.glob(os.path.join(SOURCE, "wake", "*.cc"))):
-        if path.endswith("_test.cc"):
-            continue
-        with open(path, encoding="utf-8") as f:
-            formats += re.findall(r'printf\("((?:[^"\\]|\\.)*)"', f.read())
-    return [f.replace("\\n", "") for f in formats]
 
 
 class WindowsReadme(unittest.TestCase):
@@ -45,18 +33,17 @@ class WindowsReadme(unittest.TestCase):
 
     def test_every_message_is_explained(self):
         text = readme()
-        formats = [f for f in messages() if not f.startswith(("Usage: ", "   "))]
+        formats = messages.formats()
         self.assertGreater(len(formats), 10)
         for message in formats:
             with self.subTest(message):
                 # What varies is <...> in the readme, or a value: the version.
-                pattern = re.sub(r"%(?:lld|[sid])", r"(<[^<>]+>|\\S+)", re.escape(message))
-                self.assertRegex(text, re.compile("^" + pattern + "$", re.MULTILINE))
+                self.assertRegex(text, messages.line_pattern(message))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    README, EXE, SOURCE = sys.argv[1:]
+    README, EXE = sys.argv[1:]
     del sys.argv[1:]
     unittest.main(verbosity=2)

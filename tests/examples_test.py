@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Runs every example of the user's documents as typed in its shell, on
+loopback, and checks what it states: the manual page's EXAMPLES in a POSIX
+shell against the built program; with --wine, the cmd examples of the
+Windows README.txt in wine's cmd and its PowerShell examples as PowerShell
+passes them, against zorwol.exe.
+
+Usage: examples_test.py PAGE PROGRAM
+       examples_test.py --wine README_TXT ZORWOL_EXE
+
+PAGE is the manual page's source as the build makes it. Each example's port
+9 becomes a listener's; the addresses are loopback ones.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE = False
+DOCUMENT = PROGRAM = None
+
+MAC = bytes.fromhex("000D56ACE47C")
+MAC2 = bytes.fromhex("0123456789AB")
+# What each example states it wakes, by the arguments that it gives the
+# program: (address, MAC, password) for each target, in order.
+STATED = {
+    "9 127.0.0.1 00-0D-56-AC-E4-7C": [("127.0.0.1", MAC, b"")],
+    "9 127.0.0.1 00-0D-56-AC-E4-7C secret": [("127.0.0.1", MAC, b"secret")],
+    "9 -l 127.0.0.1 00-0D-56-AC-E4-7C ; 127.1 01-23-45-67-89-AB":
+        [("127.0.0.1", MAC, b""), ("127.0.0.1", MAC2, b"")],
+    "9 -l 127.0.0.1 00-0D-56-AC-E4-7C ; 127.0.0.2 01-23-45-67-89-AB":
+        [("127.0.0.1", MAC, b""), ("127.0.0.2", MAC2, b"")],
+}
+# The @ form wakes the targets of the file that the document shows.
+FILE_FORM = "9 @targets.txt"
+
+
+def targets_of(target_file):
+    return [(address, bytes.fromhex(mac.replace("-", "")), b"")
+            for address, mac in (line.split() for line in target_file.splitlines())]
+
+
+def packet(mac, password):
+    field = password.ljust(8, b"\0") if password else b""
+    return b"ZORWolHead" + b"\xff" * 6 + mac * 16 + field + b"ZORWolTail"
+
+
+def manual_examples():
+    """The page's example commands, and the target file it shows."""
+    page = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=200n", DOCUMENT],
+                          capture_output=True, text=True, check=True).stdout
+    section = page.split("\nEXAMPLES\n", 1)[1]
+    # Examples are indented past the text; the page's footer is not.
+    commands = [line.strip() for line in section.splitlines()
+                if line.startswith(" " * 8) and line.strip().startswith("zorwol ")]
+    target_file = page.split("\nTARGET FILE\n", 1)[1].split("\n\n", 2)[1].strip() + "\n"
+    return commands, target_file
+
+
+def readme_examples(shell):
+    """The README's example commands for cmd or PowerShell, and its target file."""
+    with open(DOCUMENT, encoding="ascii") as f:
+        text = f.read().replace("\r\n", "\n")
+    block = text.split(f"\nExamples in {shell}", 1)[1].split(":\n\n", 1)[1].split("\n\n", 1)[0]
+    commands = [line.strip() for line in block.splitlines() if line.strip().startswith("zorwol ")]
+    lines = text.split("\nThe target file\n", 1)[1].split("\n\n", 3)[2]
+    return commands, "".join(line.strip() + "\r\n" for line in lines.splitlines())
+
+
+def powershell_arguments(command):
+    """The arguments PowerShell passes for a command of plain words and
+    single-quoted ones; a bare ; would end the command there, and a leading
+    @ would start a splat or an array."""
+    words = command.split()[1:]
+    for word in words:
+        if word == ";" or word.startswith("@"):
+            raise AssertionError(f"PowerShell reads {word!r} as syntax: quote it")
+    return [word.strip("'") for word in words]
+
+
+class Listeners:
+    """UDP sockets on one port of 127.0.0.1 and 127.0.0.2."""
+
+    def __init__(self):
+        self.sockets = {}
+        for address in ("127.0.0.1", "127.0.0.2"):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            sock.bind((address, self.sockets["127.0.0.1"].getsockname()[1]
+                       if self.sockets else 0))
+            sock.settimeout(1.0)
+            self.sockets[address] = sock
+        self.port = self.sockets["127.0.0.1"].getsockname()[1]
+
+    def received(self, expected):
+        """(address, payload) of what arrived, in order for each address."""
+        got = []
+        for address, sock in self.sockets.items():
+            want = sum(1 for a, _ in expected if a == address)
+            sock.settimeout(1.0 if want else 0.05)
+            while True:
+                try:
+                    got.append((address, sock.recv(2048)))
+                except socket.timeout:
+                    break
+        return got
+
+    def close(self):
+        for sock in self.sockets.values():
+            sock.close()
+
+
+class Examples(unittest.TestCase):
+    def check(self, key, target_file, run):
+        """Runs an example through run(port) and checks what it states."""
+        stated = dict(STATED, **{FILE_FORM: targets_of(target_file)})
+        self.assertIn(key, stated, "an example whose outcome this test does not know")
+        expected = [(address, packet(mac, password))
+                    for address, mac, password in stated[key] for _ in range(3)]
+        listeners = Listeners()
+        try:
+            result = run(listeners.port)
+            received = listeners.received(expected)
+        finally:
+            listeners.close()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(received, sorted(expected, key=lambda r: r[0] != "127.0.0.1"))
+
+    def in_folder(self, target_file):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "targets.txt"), "w", newline="") as f:
+            f.write(target_file)
+        return folder
+
+    def test_manual_examples_in_a_posix_shell(self):
+        if WINE:
+            self.skipTest("the manual's examples are for a POSIX shell")
+        commands, target_file = manual_examples()
+        self.assertGreaterEqual(len(commands), 4)
+        folder = self.in_folder(target_file)
+        env = dict(os.environ, PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ["PATH"])
+        for command in commands:
+            with self.subTest(command):
+                # The key is what the words mean; the shell is what runs them.
+                key = " ".join(shlex.split(command)[1:])
+                self.check(key, target_file, lambda port: subprocess.run(
+                    ["sh", "-c", re.sub(r"^zorwol 9 ", f"zorwol {port} ", command)],
+                    cwd=folder, env=env, capture_output=True, timeout=60))
+
+    def test_readme_examples_in_cmd(self):
+        if not WINE:
+            self.skipTest("README.txt is Windows'")
+        commands, target_file = readme_examples("cmd")
+        self.assertGreaterEqual(len(commands), 4)
+        folder = self.in_folder(target_file)
+        shutil.copy(PROGRAM, os.path.join(folder, "zorwol.exe"))
+        for command in commands:
+            with self.subTest(command):
+                key = " ".join(command.split()[1:])
+                line = re.sub(r"^zorwol 9 ", "zorwol {} ", command)
+                self.check(key, target_file, lambda port: subprocess.run(
+                    ["wine", "cmd", "/c", line.format(port)], cwd=folder,
+                    capture_output=True, timeout=60))
+
+    def test_readme_examples_in_powershell(self):
+        if not WINE:
+            self.skipTest("README.txt is Windows'")
+        commands, target_file = readme_examples("PowerShell")
+        self.assertGreaterEqual(len(commands), 3)
+        folder = self.in_folder(target_file)
+        for command in commands:
+            with self.subTest(command):
+                arguments = powershell_arguments(command)
+                self.check(" ".join(arguments), target_file, lambda port: subprocess.run(
+                    ["wine", PROGRAM, str(port)] + arguments[1:], cwd=folder,
+                    capture_output=True, timeout=60))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--wine":
+        WINE = True
+        if shutil.which("wine") is None:
+            print("skipped: wine is not installed")
+            sys.exit(77)
+        del sys.argv[1]
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    DOCUMENT, PROGRAM = map(os.path.abspath, sys.argv[1:])
+    del sys.argv[1:]
+    unittest.main(verbosity=2)
