@@ -10,8 +10,8 @@ PROGRAM is the program's file name; the notices of zorwol.exe are written
 with CR LF line ends. Every archive member and object file from outside the
 build that the map shows linked in is named under the package it comes from,
 with that package's version and source package, followed by the package's
-notices for it. An input from a package without a rule here is named
-nowhere, and the notices test fails on it.
+notices for it. An input from a package without a rule here fails it, and
+so the build.
 """
 
 import os
@@ -116,9 +116,19 @@ def glibc_notices(copyright_text, _inputs):
     utilities, its tests), and the text of the LGPL that it names."""
     sections = re.split(r"\n(?=\* )", copyright_text.strip("\n"))
     kept = [s for s in sections if not re.match(r"\* .*(utilities|tests|tst-)", s)]
-    with open("/usr/share/common-licenses/LGPL-2.1", encoding="utf-8") as f:
-        lgpl = f.read().strip("\n")
-    return "\n\n".join(kept) + "\n\n" + lgpl
+    kept.append(common_licence("LGPL-2.1"))
+    return "\n\n".join(s.strip("\n") for s in kept)
+
+
+# Where the system's texts are read; the notices test puts its fixtures here.
+def read_copyright(package):
+    with open(f"/usr/share/doc/{package}/copyright", encoding="utf-8") as f:
+        return f.read()
+
+
+def common_licence(name):
+    with open(f"/usr/share/common-licenses/{name}", encoding="utf-8") as f:
+        return f.read()
 
 
 GLIBC = re.compile(r"^libc6-dev(-\w+-cross)?$")
@@ -156,17 +166,15 @@ def notices(program, map_text):
         out += ["zorwol's own source is under the MIT licence, so the program can be",
                 "relinked with a changed C library, as the GNU Lesser General Public",
                 "License asks of a static link.", ""]
-    unknown = []
+    unknown = [p for p in by_package if not any(pattern.match(p) for pattern, _ in RULES)]
+    if unknown:
+        raise LookupError(f"no rule for the notices of {', '.join(sorted(unknown))}")
     written = {}
     for package in sorted(by_package):
-        rule = next((r for pattern, r in RULES if pattern.match(package)), None)
-        if rule is None:
-            unknown.append(package)
-            continue
-        copyright_file = f"/usr/share/doc/{package}/copyright"
-        with open(copyright_file, encoding="utf-8") as f:
-            text = f.read()
-        out += ["=" * 72, f"{describe(package)}, from {copyright_file}", "", "Linked in:"]
+        rule = next(r for pattern, r in RULES if pattern.match(package))
+        text = read_copyright(package)
+        out += ["=" * 72, f"{describe(package)}, from /usr/share/doc/{package}/copyright", "",
+                "Linked in:"]
         for path, member in by_package[package]:
             name = os.path.basename(path)
             out.append(f"  {name}({member})" if member else f"  {name}")
@@ -176,8 +184,6 @@ def notices(program, map_text):
         else:
             written[body] = package
         out += ["", body, ""]
-    for package in unknown:
-        print(f"notices.py: no rule for the notices of {package}", file=sys.stderr)
     return "\n".join(out)
 
 
@@ -186,7 +192,10 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     program, map_file, output = sys.argv[1:]
     with open(map_file, encoding="utf-8") as f:
-        text = notices(program, f.read())
+        try:
+            text = notices(program, f.read())
+        except LookupError as error:
+            sys.exit(f"notices.py: {error}")
     newline = "\r\n" if program.endswith(".exe") else "\n"
     with open(output, "w", encoding="utf-8", newline=newline) as f:
         f.write(text)
