@@ -76,6 +76,22 @@ endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The release's section of NEWS, its list without the heading: the Debian
+# changelog and the Windows readme carry it.
+file(READ NEWS news)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS)
+string(FIND "${news}" "\nzorwol ${PROJECT_VERSION}, ${ZORWOL_RELEASE_DATE}\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "NEWS has no section 'zorwol ${PROJECT_VERSION}, ${ZORWOL_RELEASE_DATE}'")
+endif()
+string(SUBSTRING "${news}" ${start} -1 news)
+string(REGEX REPLACE "^\n[^\n]*\n-+\n\n" "" news "${news}")
+string(REGEX REPLACE "\n\nzorwol .*" "" news "${news}")
+string(STRIP "${news}" ZORWOL_NEWS)
+# In Debian's form: every line two further in, and "  * " for each entry.
+string(REPLACE "\n" "\n  " ZORWOL_NEWS_DEBIAN "  ${ZORWOL_NEWS}")
+string(REGEX REPLACE "(^|\n)  - " "\\1  * " ZORWOL_NEWS_DEBIAN "${ZORWOL_NEWS_DEBIAN}")
+
 # The manual page and the Debian changelog, with the version and the date.
 configure_file(doc/zorwol.1.in ${PROJECT_BINARY_DIR}/zorwol.1 @ONLY)
 configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
@@ -139,7 +155,9 @@ if(WIN32)
                ${ZORWOL_MANIFEST})
 
   # Plain text with CR LF line ends: the readme for Windows and the licence.
+  # What is put into the readme keeps its own line ends.
   set(ZORWOL_VERSION ${PROJECT_VERSION})
+  string(REPLACE "\n" "\r\n" ZORWOL_NEWS "${ZORWOL_NEWS}")
   configure_file(packaging/windows/README.txt.in ${staged}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${staged}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
