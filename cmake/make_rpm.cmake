@@ -1,5 +1,5 @@
 # Run by cpack's External generator for a fully static Linux build: makes the
-# RPM from the staged files with rpmbuild and packaging/rpm/zorwol.spec.in,
+# RPM from the staged files with rpmbuild and packaging/rpm/zorwol.rpm.in,
 # the same bytes on every build of one commit (SOURCE_DATE_EPOCH for every
 # time, a fixed build host, payload compressed alike).
 set(work ${CPACK_TEMPORARY_DIRECTORY}/rpmbuild)
@@ -20,7 +20,7 @@ string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
 string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
 string(TOUPPER "${first}" first)
 set(summary "${first}${rest}")
-configure_file(${CPACK_ZORWOL_RPM_SPEC} ${work}/zorwol.spec @ONLY)
+configure_file(${CPACK_ZORWOL_RPM_RECIPE} ${work}/zorwol.rpm @ONLY)
 
 set(arch ${CPACK_ZORWOL_MACHINE})
 execute_process(
@@ -36,7 +36,7 @@ execute_process(
       --define "debug_package %{nil}"
       --define "__os_install_post %{nil}"
       --define "_binary_payload w9.gzdio"
-      ${work}/zorwol.spec
+      ${work}/zorwol.rpm
   COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_EXTERNAL_BUILT_PACKAGES
     ${CPACK_PACKAGE_DIRECTORY}/zorwol-${CPACK_PACKAGE_VERSION}-1.${arch}.rpm)
