@@ -22,11 +22,11 @@ import sys
 import tempfile
 import unittest
 
+from end_to_end_test import MAC2_BYTES as MAC2, MAC_BYTES as MAC, packet
+
 WINE = False
 DOCUMENT = PROGRAM = None
 
-MAC = bytes.fromhex("000D56ACE47C")
-MAC2 = bytes.fromhex("0123456789AB")
 # What each example states it wakes, by the arguments that it gives the
 # program: (address, MAC, password) for each target, in order.
 STATED = {
@@ -44,11 +44,6 @@ FILE_FORM = "9 @targets.txt"
 def targets_of(target_file):
     return [(address, bytes.fromhex(mac.replace("-", "")), b"")
             for address, mac in (line.split() for line in target_file.splitlines())]
-
-
-def packet(mac, password):
-    field = password.ljust(8, b"\0") if password else b""
-    return b"ZORWolHead" + b"\xff" * 6 + mac * 16 + field + b"ZORWolTail"
 
 
 def manual_examples():
