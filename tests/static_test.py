@@ -49,6 +49,10 @@ class Static(unittest.TestCase):
     def test_fortified_functions(self):
         symbols = run(NM, PROGRAM).split()
         self.assertTrue(any(re.fullmatch(r"__\w+_chk", s) for s in symbols))
+        # Called from our own code, not only linked in with the runtime.
+        calls = [line for archive in ARCHIVES for line in run(NM, archive).splitlines()
+                 if re.search(r"\bU __\w+_chk$", line)]
+        self.assertTrue(calls)
 
     def test_stack_protector_in_own_code(self):
         calls = [line for archive in ARCHIVES for line in run(NM, archive).splitlines()
