@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/test_files.h"
 #include "platform/sockets_fake.h"
 
 namespace {
@@ -229,6 +231,38 @@ TEST_F(CommandLineTest, PasswordThatCouldNotBeHeldIsRefused) {
   EXPECT_EQ(runCommandLine(5, const_cast<char**>(list), TargetFileOpener(), passwordReplaced), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(fake::datagrams().size(), 3u);
+}
+
+// Serves the file of the @ form from a stream that fails after its bytes.
+class FailingOpener : public TargetFileOpener {
+ public:
+  explicit FailingOpener(std::string bytes) : bytes(std::move(bytes)) {}
+  std::FILE* open(const char* /*fileName*/, bool /*binary*/) const override {
+    return test_files::failingStream(bytes);
+  }
+
+ private:
+  std::string bytes;
+};
+
+// A read error gives one message and status, whatever the file's encoding:
+// the whole lines before it are served, the broken one is not a line.
+TEST_F(CommandLineTest, ReadErrorIsReportedAlikeInEveryEncoding) {
+  if (!test_files::kCanFailStreams) GTEST_SKIP() << "no stream that fails on this platform";
+  const std::string cases[] = {
+      "127.0.0.1 00-0D-56-AC-E4-7C\n127.0.0.1 00-0D",
+      test_files::kUtf8Mark + "127.0.0.1 00-0D-56-AC-E4-7C\n127.0.0.1 00-0D",
+      test_files::be(u"127.0.0.1 00-0D-56-AC-E4-7C\n127.0.0.1 00-0D"),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.substr(0, 2));
+    fake::reset();
+    const char* args[] = {"z", "9", "@targets", nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runCommandLine(3, const_cast<char**>(args), FailingOpener(bytes)), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: unable to read file 'targets'\n");
+    EXPECT_EQ(fake::datagrams().size(), 3u);
+  }
 }
 
 }  // namespace

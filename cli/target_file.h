@@ -1,9 +1,8 @@
 // Reading a target file as fgets reads it: pieces of at most 1023 characters,
 // each up to and including the next line feed, so a longer line arrives in
 // pieces. A plain file is read byte for byte, as it stands. A file that
-// begins with a byte-order mark, as PowerShell and Notepad write them (UTF-8,
-// UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE), is decoded first and reads as the
-// same text saved as a plain file in the platform's narrow encoding would
+// begins with a byte-order mark is decoded (cli/text_decoder.h) and reads as
+// the same text saved as a plain file in the platform's narrow encoding would
 // read.
 
 #ifndef ZORWOL_CLI_TARGET_FILE_H_
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/text_decoder.h"
 #include "platform/text.h"
 
 // A piece and its terminating NUL.
@@ -49,13 +49,11 @@ class TargetFileReader {
   bool read(char* line);
   // Whether the last piece stops at text that cannot be decoded: a malformed
   // sequence, an unpaired surrogate or a last byte without its pair.
-  bool undecodable() const { return undecodable_; }
+  bool undecodable() const { return decoder_ != nullptr && decoder_->undecodable(); }
   // Whether reading failed, rather than reaching the end of the file.
   bool failed() const;
 
  private:
-  struct Decoder;
-
   bool readPlain(char* line);
 
   std::FILE* file_;
@@ -64,10 +62,9 @@ class TargetFileReader {
   std::size_t prefixLength_ = 0;
   // Only for a file with a mark: its decoder, and the stream of its bytes
   // where the reader opened one.
-  std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<TextDecoder> decoder_;
   std::FILE* bytes_ = nullptr;
   bool cannotReadPastMark_ = false;
-  bool undecodable_ = false;
 };
 
 #endif  // ZORWOL_CLI_TARGET_FILE_H_

@@ -35,6 +35,7 @@ import time
 import unittest
 
 import release
+from packets import MAC, MAC2, MAC2_BYTES, MAC3, MAC3_BYTES, MAC_BYTES, packet
 
 
 
@@ -86,11 +87,6 @@ class Wine:
 
 PLATFORM = None  # set from the command line
 
-MAC = "00-0D-56-AC-E4-7C"
-MAC_BYTES = bytes([0x00, 0x0D, 0x56, 0xAC, 0xE4, 0x7C])
-MAC2, MAC2_BYTES = "01-23-45-67-89-ab", bytes([0x01, 0x23, 0x45, 0x67, 0x89, 0xAB])
-MAC3, MAC3_BYTES = "FE-DC-BA-98-76-54", bytes([0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54])
-
 PAUSE = 0.010
 # Kernel receive stamps are exact to well under this; a missing pause is not.
 PAUSE_SLACK = 0.0005
@@ -120,12 +116,6 @@ def address_error(text):
     return f"ERROR: inet_addr failed for address '{text}'.\n"
 
 
-def packet(mac, password=b""):
-    """The wake packet, written out from its layout."""
-    field = password.ljust(8, b"\0") if password else b""
-    return b"ZORWolHead" + b"\xff" * 6 + mac * 16 + field + b"ZORWolTail"
-
-
 def thrice(*payloads):
     return [p for p in payloads for _ in range(3)]
 
@@ -142,10 +132,11 @@ class Listener:
     def close(self):
         self.sock.close()
 
-    def drain(self, expected):
-        """The (stamp, payload) pairs received, waiting briefly for stragglers."""
+    def drain(self, expected, wait=1.0):
+        """The (stamp, payload) pairs received, waiting up to wait seconds for
+        the expected count and briefly for stragglers."""
         received = []
-        deadline = time.monotonic() + 1.0
+        deadline = time.monotonic() + wait
         while True:
             wait = deadline - time.monotonic() if len(received) < expected else 0.05
             if wait <= 0 or not select.select([self.sock], [], [], wait)[0]:
@@ -465,6 +456,57 @@ class EndToEnd(unittest.TestCase):
 
     def test_windows_arguments_and_files(self):
         self.run_table(ENCODINGS)
+
+    def test_file_served_as_it_arrives(self):
+        """A line of a file that comes through a pipe is served once its line
+        feed has come, marked or not: the writer waits for the line's
+        datagrams before it writes the next line."""
+        if isinstance(PLATFORM, Wine):
+            self.skipTest("a FIFO is POSIX's")
+        forms = (("plain", b"", "utf-8"), ("UTF-8 with a mark", codecs.BOM_UTF8, "utf-8"),
+                 ("UTF-16LE with a mark", codecs.BOM_UTF16_LE, "utf-16-le"),
+                 ("UTF-32BE with a mark", codecs.BOM_UTF32_BE, "utf-32-be"))
+        for name, mark, encoding in forms:
+            with self.subTest(name):
+                listener = Listener()
+                try:
+                    with tempfile.TemporaryDirectory(dir=PLATFORM.scratch) as folder:
+                        fifo = os.path.join(folder, "targets")
+                        os.mkfifo(fifo)
+                        process = subprocess.Popen(
+                            PLATFORM.command + [str(listener.port), "@targets"], cwd=folder,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=PLATFORM.env,
+                            preexec_fn=PLATFORM.preexec)
+                        try:
+                            writer = self.open_writer(fifo, process)
+                            with os.fdopen(writer, "wb", buffering=0) as f:
+                                f.write(mark + f"127.0.0.1 {MAC}\n".encode(encoding))
+                                first = listener.drain(3, wait=20)
+                                f.write(f"127.1 {MAC2}\n".encode(encoding))
+                            stdout, stderr = process.communicate(timeout=60)
+                        finally:
+                            process.kill()
+                            process.wait()
+                    rest = listener.drain(3)
+                finally:
+                    listener.close()
+                self.assertEqual([data for _, data in first], thrice(packet(MAC_BYTES)))
+                self.assertEqual([data for _, data in rest], thrice(packet(MAC2_BYTES)))
+                self.assertEqual((stdout, stderr, process.returncode), (b"", b"", 0))
+
+    def open_writer(self, fifo, process):
+        """The FIFO's writing end, once the program has opened it to read."""
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                os.set_blocking(writer, True)
+                return writer
+            except OSError as error:
+                if error.errno != errno.ENXIO or process.poll() is not None:
+                    raise
+                self.assertLess(time.monotonic(), deadline, "the program never opened the FIFO")
+                time.sleep(0.01)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,326 @@
+#include "cli/text_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/test_files.h"
+
+namespace {
+
+using test_files::be;
+using test_files::be32;
+using test_files::kUtf16LeMark;
+using test_files::kUtf32LeMark;
+using test_files::kUtf8Mark;
+using test_files::le;
+using test_files::le32;
+using test_files::utf32;
+
+constexpr std::size_t kPiece = 1024;
+
+struct Reading {
+  std::vector<std::string> pieces;
+  bool undecodable = false;  // the last piece stops at undecodable text
+};
+
+// Every piece of `stream`, which holds what follows the mark of `encoding`.
+Reading readStream(std::FILE* stream, TextEncoding encoding, bool fold) {
+  Reading reading;
+  TextDecoder decoder(stream, encoding, fold, "", 0);
+  char line[kPiece];
+  while (!reading.undecodable && decoder.read(line, sizeof line)) {
+    reading.pieces.emplace_back(line);
+    reading.undecodable = decoder.undecodable();
+  }
+  EXPECT_FALSE(decoder.failed());
+  return reading;
+}
+
+// Every piece of `bytes`, a mark and the text after it, decoded with its
+// text changed as text mode changes a plain file (`fold` set) or not.
+Reading readAll(const std::string& bytes, bool fold) {
+  const ByteOrderMark* mark = findByteOrderMark(bytes.data(), bytes.size());
+  EXPECT_NE(mark, nullptr);
+  if (mark == nullptr) return {};
+  // A file of each test's own: CTest may run the tests side by side.
+  const std::string path = testing::TempDir() + "zorwol-" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  std::ofstream(path, std::ios::binary) << bytes.substr(mark->length);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return {};
+  Reading reading = readStream(file, mark->encoding, fold);
+  (void)std::fclose(file);
+  return reading;
+}
+
+TEST(TextDecoder, ReadsEveryEncodingAsItsPlainText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool fold;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"UTF-8 mark", kUtf8Mark + "a b\r\nc", false, {"a b\r\n", "c"}},
+      {"UTF-8 mark only", kUtf8Mark, false, {}},
+      {"UTF-16LE", le(u"a b\r\nc"), false, {"a b\r\n", "c"}},
+      {"UTF-16BE", be(u"a b\nc\n"), false, {"a b\n", "c\n"}},
+      {"UTF-16LE mark only", kUtf16LeMark, false, {}},
+      // As Windows reads a plain file in text mode.
+      {"UTF-16LE, CR LF folded", le(u"a b\r\n\r\nc\r"), true, {"a b\n", "\n", "c\r"}},
+      {"UTF-8, CR LF folded", kUtf8Mark + "a\r\n", true, {"a\n"}},
+      {"UTF-16BE, a lone CR stays", be(u"a\rb\r\r\n"), true, {"a\rb\r\n"}},
+      {"UTF-16LE, Ctrl-Z ends the file", le(u"a\n\x1A\xD800"), true, {"a\n"}},
+      {"UTF-16LE, Ctrl-Z is text without folding", le(u"a\x1A"), false, {"a\x1A"}},
+      {"UTF-32LE", le32(U"a b\r\nc"), false, {"a b\r\n", "c"}},
+      {"UTF-32BE", be32(U"a b\nc\n"), false, {"a b\n", "c\n"}},
+      {"UTF-32LE mark only", kUtf32LeMark, false, {}},
+      {"UTF-32BE, CR LF folded", be32(U"a b\r\n\r\nc"), true, {"a b\n", "\n", "c"}},
+      {"UTF-32LE, Ctrl-Z ends the file", le32(U"a\n\x1A\n"), true, {"a\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = readAll(c.bytes, c.fold);
+    EXPECT_EQ(reading.pieces, c.pieces);
+    EXPECT_FALSE(reading.undecodable);
+  }
+}
+
+TEST(TextDecoder, DecodedTextArrivesInPiecesOf1023) {
+  const std::string line(1500, 'a');
+  const Reading reading = readAll(le(std::u16string(1500, u'a') + u"\r\n"), false);
+  EXPECT_EQ(reading.pieces,
+            (std::vector<std::string>{line.substr(0, 1023), line.substr(1023) + "\r\n"}));
+  // Folded, a line of 1022 and its CR LF fit one piece, as on Windows.
+  const Reading folded = readAll(be(std::u16string(1022, u'a') + u"\r\nb"), true);
+  EXPECT_EQ(folded.pieces, (std::vector<std::string>{std::string(1022, 'a') + "\n", "b"}));
+}
+
+// A block ends at a line feed or after 4096 units: a long line is decoded in
+// blocks, and a character or a CR LF may stand at a block's end.
+std::string joined(const Reading& reading) {
+  std::string text;
+  for (const std::string& piece : reading.pieces) text += piece;
+  return text;
+}
+
+TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
+  // The high surrogate ends the first block, its low one begins the next.
+  const Reading pair = readAll(le(std::u16string(2047, u'a') + u"\xD83D\xDE00\n"), true);
+  EXPECT_FALSE(pair.undecodable);
+#ifndef _WIN32
+  EXPECT_EQ(joined(pair), std::string(2047, 'a') + "\xF0\x9F\x98\x80\n");
+#endif
+  const Reading crlf = readAll(le(std::u16string(2047, u'a') + u"\r\n"), true);
+  EXPECT_EQ(joined(crlf), std::string(2047, 'a') + "\n");
+  const Reading shifted = readAll(le(std::u16string(2048, u'a') + u"\xD83D\xDE00\n"), false);
+  EXPECT_FALSE(shifted.undecodable);
+#ifndef _WIN32
+  EXPECT_EQ(joined(shifted), std::string(2048, 'a') + "\xF0\x9F\x98\x80\n");
+#endif
+  const Reading wide = readAll(le32(std::u32string(1023, U'a') + U"\U0001F600\n"), false);
+  EXPECT_FALSE(wide.undecodable);
+#ifndef _WIN32
+  EXPECT_EQ(joined(wide), std::string(1023, 'a') + "\xF0\x9F\x98\x80\n");
+#endif
+  for (const std::size_t before : {4093u, 4094u, 4095u}) {
+    SCOPED_TRACE(before);
+    const std::string text = std::string(before, 'a') + "\xE2\x82\xAC\n";  // the euro sign
+    const Reading reading = readAll(kUtf8Mark + text, false);
+    EXPECT_FALSE(reading.undecodable);
+#ifndef _WIN32
+    EXPECT_EQ(joined(reading), text);
+#endif
+  }
+  for (const std::size_t before : {4092u, 4093u, 4094u, 4095u}) {
+    SCOPED_TRACE(before);
+    const std::string text = std::string(before, 'a') + "\xF0\x9F\x98\x80\n";
+    const Reading reading = readAll(kUtf8Mark + text, false);
+    EXPECT_FALSE(reading.undecodable);
+#ifndef _WIN32
+    EXPECT_EQ(joined(reading), text);
+#endif
+  }
+}
+
+#ifndef _WIN32
+// Each bound of each decoder, and of the UTF-8 that POSIX narrows to, by the
+// exact text it gives.
+TEST(TextDecoder, EveryBoundGivesItsExactText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8 U+007F", kUtf8Mark + "\x7F", "\x7F"},
+      {"UTF-8 U+0080, lead C2", kUtf8Mark + "\xC2\x80", "\xC2\x80"},
+      {"UTF-8 U+07FF, lead DF", kUtf8Mark + "\xDF\xBF", "\xDF\xBF"},
+      {"UTF-8 U+0800, lead E0 then A0", kUtf8Mark + "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"UTF-8 U+D7FF, lead ED then 9F", kUtf8Mark + "\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"UTF-8 U+E000, lead EE", kUtf8Mark + "\xEE\x80\x80", "\xEE\x80\x80"},
+      {"UTF-8 U+FFFF, lead EF", kUtf8Mark + "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
+      {"UTF-8 U+10000, lead F0 then 90", kUtf8Mark + "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+      {"UTF-8 U+1F600", kUtf8Mark + "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"UTF-8 U+10FFFF, lead F4 then 8F", kUtf8Mark + "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"UTF-16 U+007F", le(u"\u007F"), "\x7F"},
+      {"UTF-16 U+0080", le(u"\u0080"), "\xC2\x80"},
+      {"UTF-16 U+07FF", be(u"\u07FF"), "\xDF\xBF"},
+      {"UTF-16 U+0800", be(u"\u0800"), "\xE0\xA0\x80"},
+      {"UTF-16 U+FFFF", le(u"\uFFFF"), "\xEF\xBF\xBF"},
+      {"UTF-16 D800 DC00, U+10000", le(u"\xD800\xDC00"), "\xF0\x90\x80\x80"},
+      {"UTF-16 D83D DE00, U+1F600", be(u"\xD83D\xDE00"), "\xF0\x9F\x98\x80"},
+      {"UTF-16 DBFF DFFF, U+10FFFF", be(u"\xDBFF\xDFFF"), "\xF4\x8F\xBF\xBF"},
+      {"UTF-32 U+007F", le32(U"\u007F"), "\x7F"},
+      {"UTF-32 U+0080", be32(U"\u0080"), "\xC2\x80"},
+      {"UTF-32 U+07FF", le32(U"\u07FF"), "\xDF\xBF"},
+      {"UTF-32 U+0800", be32(U"\u0800"), "\xE0\xA0\x80"},
+      {"UTF-32 U+D7FF", le32(U"\uD7FF"), "\xED\x9F\xBF"},
+      {"UTF-32 U+E000", be32(U"\uE000"), "\xEE\x80\x80"},
+      {"UTF-32 U+FFFF", le32(U"\uFFFF"), "\xEF\xBF\xBF"},
+      {"UTF-32 U+10000", be32(U"\U00010000"), "\xF0\x90\x80\x80"},
+      {"UTF-32 U+1F600", le32(U"\U0001F600"), "\xF0\x9F\x98\x80"},
+      {"UTF-32 U+10FFFF", be32(U"\U0010FFFF"), "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = readAll(c.bytes, false);
+    EXPECT_FALSE(reading.undecodable);
+    EXPECT_EQ(joined(reading), c.text);
+  }
+}
+
+TEST(TextDecoder, NarrowTextIsUtf8) {
+  const Reading reading = readAll(be(u"\u00E9 \u015D \u76EE \xD83D\xDE00\n"), false);
+  EXPECT_EQ(reading.pieces,
+            (std::vector<std::string>{"\xC3\xA9 \xC5\x9D \xE7\x9B\xAE \xF0\x9F\x98\x80\n"}));
+}
+#endif
+
+TEST(TextDecoder, UndecodableTextEndsTheReadingAtItsPiece) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> pieces;  // the last one stops at the fault
+  };
+  const Case cases[] = {
+      {"odd last byte", le(u"a b\n") + "x", {"a b\n", ""}},
+      {"odd last byte after text", be(u"a b\nc") + "x", {"a b\n", "c"}},
+      {"unpaired high surrogate", le(u"a\n\xD800z\n"), {"a\n", ""}},
+      {"high surrogate at the end", be(u"a\nb\xDBFF"), {"a\n", "b"}},
+      {"unpaired low surrogate", le(u"a\n\xDC00"), {"a\n", ""}},
+      {"two high surrogates", le(u"\xD800\xD800\xDC00"), {""}},
+      {"UTF-8, a byte that starts nothing", kUtf8Mark + "a\n\xFF", {"a\n", ""}},
+      {"UTF-8, an overlong form", kUtf8Mark + "\xC0\x80", {""}},
+      {"UTF-8, a surrogate", kUtf8Mark + "b\xED\xA0\x80", {"b"}},
+      {"UTF-8, past U+10FFFF", kUtf8Mark + "\xF4\x90\x80\x80", {""}},
+      {"UTF-8, cut by the end", kUtf8Mark + "a\n\xE2\x82", {"a\n", ""}},
+      {"UTF-8, a missing continuation", kUtf8Mark + "\xE2\x82z", {""}},
+      // Each bound of the UTF-8 decoder, just past it.
+      {"UTF-8, lead 80", kUtf8Mark + "a\x80\x80", {"a"}},
+      {"UTF-8, lead BF", kUtf8Mark + "\xBF", {""}},
+      {"UTF-8, lead C1, overlong", kUtf8Mark + "\xC1\xBF", {""}},
+      {"UTF-8, lead E0 then 9F, overlong", kUtf8Mark + "\xE0\x9F\xBF", {""}},
+      {"UTF-8, lead ED then A0, a surrogate", kUtf8Mark + "\xED\xA0\x80", {""}},
+      {"UTF-8, lead ED then BF, a surrogate", kUtf8Mark + "\xED\xBF\xBF", {""}},
+      {"UTF-8, lead F0 then 8F, overlong", kUtf8Mark + "\xF0\x8F\xBF\xBF", {""}},
+      {"UTF-8, lead F4 then 90, past U+10FFFF", kUtf8Mark + "\xF4\x90\x80\x80", {""}},
+      {"UTF-8, lead F5", kUtf8Mark + "\xF5\x80\x80\x80", {""}},
+      {"UTF-8, a continuation below 80", kUtf8Mark + "\xC2\x7F", {""}},
+      {"UTF-8, a continuation past BF", kUtf8Mark + "\xC2\xC0", {""}},
+      {"UTF-8, a last continuation past BF", kUtf8Mark + "\xE1\x80\xC0", {""}},
+      // Surrogates: each bound, alone.
+      {"UTF-16, D800 alone",
+       be(u"\xD800"
+          u"a"),
+       {""}},
+      {"UTF-16, DBFF alone", le(u"\xDBFF\xDBFF"), {""}},
+      {"UTF-16, DC00 alone", be(u"\xDC00"), {""}},
+      {"UTF-16, DFFF alone", le(u"a\xDFFF"), {"a"}},
+      {"UTF-16, DFFF before DC00", le(u"\xDFFF\xDC00"), {""}},
+      // UTF-32: past the last character, surrogates, and a cut last unit.
+      {"UTF-32, U+110000", le32(U"a") + utf32(std::u32string(1, char32_t{0x110000}), true), {"a"}},
+      {"UTF-32, the highest value", be32(U"") + std::string(4, '\xFF'), {""}},
+      {"UTF-32, D800", le32(U"") + utf32(std::u32string(1, char32_t{0xD800}), true), {""}},
+      {"UTF-32, DFFF", be32(U"") + utf32(std::u32string(1, char32_t{0xDFFF}), false), {""}},
+      {"UTF-32, one byte past the last unit", le32(U"a\n") + "b", {"a\n", ""}},
+      {"UTF-32, three bytes past the last unit",
+       be32(U"a\nb") + std::string("\0\0\0", 3),
+       {"a\n", "b"}},
+      // UTF-16LE's mark and one byte: not UTF-32LE's, and an odd byte.
+      {"UTF-16LE mark and one byte", std::string("\xFF\xFE\0", 3), {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = readAll(c.bytes, false);
+    EXPECT_EQ(reading.pieces, c.pieces);
+    EXPECT_TRUE(reading.undecodable);
+  }
+}
+
+// A NUL is text like any other: the piece goes on after it.
+TEST(TextDecoder, NulIsText) {
+  const std::string path = testing::TempDir() + "zorwol-nul.txt";
+  std::ofstream(path, std::ios::binary) << test_files::utf16(std::u16string(u"a\0b\n", 4), true);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  TextDecoder decoder(file, TextEncoding::kUtf16Le, false, "", 0);
+  char line[kPiece];
+  std::memset(line, '#', sizeof line);
+  ASSERT_TRUE(decoder.read(line, sizeof line));
+  EXPECT_EQ(std::string(line, 5), std::string("a\0b\n\0", 5));
+  EXPECT_FALSE(decoder.read(line, sizeof line));
+  (void)std::fclose(file);
+}
+
+// A piece goes out once its line feed is read, before a byte more is asked
+// for: a writer that has not written the next line yet holds nothing up. A
+// read error after it hands out nothing of the piece it broke, in every
+// encoding.
+TEST(TextDecoder, ServesEachLineAsItArrivesAndFailsOnAReadError) {
+  if (!test_files::kCanFailStreams) GTEST_SKIP() << "no stream that fails on this platform";
+  struct Case {
+    const char* name;
+    TextEncoding encoding;
+    std::string bytes;  // after the mark
+    bool fold;
+  };
+  const Case cases[] = {
+      {"UTF-8", TextEncoding::kUtf8, "a b\nc d", false},
+      {"UTF-16LE", TextEncoding::kUtf16Le, test_files::utf16(u"a b\nc d", true), false},
+      {"UTF-16BE, folded", TextEncoding::kUtf16Be, test_files::utf16(u"a b\r\nc d\r", false), true},
+      {"UTF-32LE", TextEncoding::kUtf32Le, utf32(U"a b\nc d", true), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* stream = test_files::failingStream(c.bytes);
+    ASSERT_NE(stream, nullptr);
+    TextDecoder decoder(stream, c.encoding, c.fold, "", 0);
+    char line[kPiece];
+    ASSERT_TRUE(decoder.read(line, sizeof line));
+    EXPECT_STREQ(line, "a b\n");
+    EXPECT_FALSE(decoder.failed());
+    EXPECT_FALSE(decoder.read(line, sizeof line));
+    EXPECT_TRUE(decoder.failed());
+    EXPECT_FALSE(decoder.undecodable());
+    (void)std::fclose(stream);
+  }
+  // A read error inside a character is no undecodable text.
+  std::FILE* stream = test_files::failingStream("a\n\xE2\x82");
+  ASSERT_NE(stream, nullptr);
+  TextDecoder decoder(stream, TextEncoding::kUtf8, false, "", 0);
+  char line[kPiece];
+  ASSERT_TRUE(decoder.read(line, sizeof line));
+  EXPECT_FALSE(decoder.read(line, sizeof line));
+  EXPECT_TRUE(decoder.failed());
+  EXPECT_FALSE(decoder.undecodable());
+  (void)std::fclose(stream);
+}
+
+}  // namespace
