@@ -11,12 +11,8 @@
 #include <cstring>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "platform/pause-win32.h"
+#include "platform/win32.h"
 #else
 #include <sys/time.h>
 

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import unittest
 
-from end_to_end_test import MAC2_BYTES as MAC2, MAC_BYTES as MAC, packet
+from packets import MAC2_BYTES as MAC2, MAC_BYTES as MAC, packet
 
 WINE = False
 DOCUMENT = PROGRAM = None
