@@ -7,7 +7,4 @@ set(ZORWOL_TRIPLE arm-linux-gnueabi)
 set(ZORWOL_QEMU qemu-arm)
 set(ZORWOL_QEMU_CPUS arm926 arm1176)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-# Its .deb is for armhf, the 32-bit ARM of Raspberry Pi OS and of Debian on
-# ARMv7: the program holds no hard-float call to a library of the system.
-set(ZORWOL_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

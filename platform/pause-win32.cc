@@ -1,4 +1,14 @@
-// The pause of the Windows socket layer.
+// The pause of the Windows socket layer. A pause must never end before its
+// time, and should not run much longer, or a file of many targets takes far
+// longer than its pauses. Sleep counts in ticks of the system clock, 15.625
+// ms by default: a 10 ms Sleep usually lasts a whole tick, and a wait shorter
+// than a tick may return early. So a pause takes its deadline from the
+// performance counter and waits on a waitable timer for the time that
+// remains, until the counter shows the deadline has passed; the timer is made
+// once and closed when the process ends. A tick-bound timer or Sleep would
+// make a rest of less than a millisecond last a tick, so such a rest is spun
+// out on the counter. timeBeginPeriod is not called: on older Windows it
+// changes the timer of the whole system. Everything comes from kernel32.
 
 #include "platform/pause-win32.h"
 #include "platform/win32.h"

@@ -101,6 +101,8 @@ std::uint32_t inet_addr(const char* text) {
   return ::inet_addr(address.get());
 }
 
+// A pause must never end before its time, and should not run much longer, or
+// a file of many targets takes far longer than its pauses.
 void Sleep(std::uint32_t milliseconds) {
 #ifdef __linux__
   // The default timer slack (50 us) lets every pause overshoot by that much;

@@ -1,5 +1,5 @@
 # Run by cpack's External generator for a fully static Linux build: makes the
-# RPM from the staged files with rpmbuild and packaging/rpm/zorwol.rpm.in,
+# RPM of its row from the staged files with rpmbuild and zorwol.rpm.in,
 # the same bytes on every build of one commit (SOURCE_DATE_EPOCH for every
 # time, a fixed build host, payload compressed alike).
 set(work ${CPACK_TEMPORARY_DIRECTORY}/rpmbuild)
@@ -11,10 +11,6 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(COPY ${CPACK_TEMPORARY_DIRECTORY}/${component}/ DESTINATION ${staged})
 endforeach()
 
-# The release's date as RPM's changelog writes it: "Fri Dec 11 2026".
-execute_process(COMMAND date -u -d ${CPACK_ZORWOL_RELEASE_DATE} "+%a %b %d %Y"
-                OUTPUT_VARIABLE changelog_date OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
 # Debian's summary begins in lower case, RPM's with a capital.
 string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
 string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
@@ -22,13 +18,13 @@ string(TOUPPER "${first}" first)
 set(summary "${first}${rest}")
 configure_file(${CPACK_ZORWOL_RPM_RECIPE} ${work}/zorwol.rpm @ONLY)
 
-set(arch ${CPACK_ZORWOL_MACHINE})
+set(arch ${CPACK_ZORWOL_RPM_MACHINE})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CPACK_ZORWOL_SOURCE_DATE_EPOCH} TZ=UTC0
     ${CPACK_ZORWOL_RPMBUILD} -bb --quiet --target ${arch}-linux
       --define "_topdir ${work}"
       --define "_rpmdir ${CPACK_PACKAGE_DIRECTORY}"
-      --define "_rpmfilename %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm"
+      --define "_rpmfilename ${CPACK_ZORWOL_RPM_FILE}"
       --define "_buildhost reproducible"
       --define "use_source_date_epoch_as_buildtime 1"
       --define "clamp_mtime_to_source_date_epoch 1"
@@ -38,5 +34,4 @@ execute_process(
       --define "_binary_payload w9.gzdio"
       ${work}/zorwol.rpm
   COMMAND_ERROR_IS_FATAL ANY)
-set(CPACK_EXTERNAL_BUILT_PACKAGES
-    ${CPACK_PACKAGE_DIRECTORY}/zorwol-${CPACK_PACKAGE_VERSION}-1.${arch}.rpm)
+set(CPACK_EXTERNAL_BUILT_PACKAGES ${CPACK_PACKAGE_DIRECTORY}/${CPACK_ZORWOL_RPM_FILE})

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks packaging/notices.py, which writes the third-party notices of a
-static link. Against fixed link maps kept here (tests/notices/, cut from real
+"""Checks notices.py, which writes the third-party notices of a
+static link. Against fixed link maps kept here (fixtures/, cut from real
 links of zorwol.exe and of the fully static Linux program) and short copyright
 files of the same form as the toolchain's, it must write the sections below,
 word for word. With NOTICES, the notices a build made: every paragraph is
@@ -17,11 +17,11 @@ import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "packaging"))
+sys.path.insert(0, HERE)
 import notices  # noqa: E402
 
 NOTICES = None
-FIXTURES = os.path.join(HERE, "notices")
+FIXTURES = os.path.join(HERE, "fixtures")
 
 # Who owns what the fixture maps link, by the path the linker names.
 MINGW_GCC = "/usr/lib/gcc/x86_64-w64-mingw32/12-win32/"

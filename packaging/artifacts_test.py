@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Holds packaging/artifacts.tsv, the one table of what a release holds, to
+what reads it: each row's build is a preset, each format a folder here with
+its check, and packaging/README.md's table of which file fits which machine
+is the table's, row for row.
+
+Usage: artifacts_test.py
+"""
+
+import json
+import os
+import re
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def rows():
+    with open(os.path.join(HERE, "artifacts.tsv"), encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f
+                if line.strip() and not line.startswith("#")]
+
+
+class Artifacts(unittest.TestCase):
+    def test_rows_name_presets_and_formats(self):
+        with open(os.path.join(HERE, "..", "CMakePresets.json")) as f:
+            presets = {p["name"] for p in json.load(f)["configurePresets"]
+                       if not p.get("hidden")}
+        files = set()
+        for row in rows():
+            self.assertEqual(len(row), 5, row)
+            build, kind, file, _, _ = row
+            self.assertIn(build, presets, row)
+            self.assertTrue(os.path.isfile(os.path.join(HERE, kind, "check.py")), row)
+            self.assertIn("VERSION", file, row)
+            self.assertNotIn(file, files, "a file of two rows")
+            files.add(file)
+
+    def test_readme_table_is_the_rows(self):
+        with open(os.path.join(HERE, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        table = readme.split("| machine | artifact |\n| --- | --- |\n", 1)[1].split("\n\n", 1)[0]
+        found = [re.fullmatch(r"\| (.+) \| `(.+)` \|", line).groups()
+                 for line in table.splitlines()]
+        self.assertEqual(found, [(fits, file) for _, _, file, _, fits in rows()])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Makes the build's packages with cpack in a scratch folder and checks that
+they are exactly the files named, the rows of packaging/artifacts.tsv for
+this build, and what each holds, with the check of its format's folder
+(packaging/FORMAT/check.py).
+
+Usage: package_test.py BUILD_DIR LINKED OBJDUMP RUNNER FILE...
+
+LINKED says what the Linux program links statically: full (everything),
+runtime (libstdc++ and libgcc) or dynamic. RUNNER, empty natively, is how a
+packaged program of a cross build runs (qemu-user on a given core).
+
+Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
+(no file or dpkg-shlibdeps, as on a distribution other than Debian's), but
+under CI=true, where nothing may be skipped.
+"""
+
+import importlib.util
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FORMATS = {".deb": "deb", ".rpm": "rpm", ".tar.gz": "tarball", ".zip": "zip"}
+
+
+def format_of(name):
+    return next(kind for ending, kind in FORMATS.items() if name.endswith(ending))
+
+
+def load_check(kind):
+    spec = importlib.util.spec_from_file_location(f"{kind}_check",
+                                                  os.path.join(HERE, kind, "check.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.check
+
+
+class Context:
+    """What the checks of each format read."""
+    source = os.path.dirname(HERE)
+    build = linked = objdump = None
+    runner = []
+
+    def __init__(self):
+        with open(os.path.join(self.source, "CMakeLists.txt")) as f:
+            self.version = re.search(r"^project\(zorwol VERSION ([0-9.]+)", f.read(),
+                                     re.MULTILINE)[1]
+        with open(os.path.join(self.source, "NEWS")) as f:
+            section = f.read().split(f"\nzorwol {self.version}, ", 1)[1]
+        # The release's first entry, as the changelogs carry it.
+        self.first_news = re.search(r"^- (.*)$", section, re.MULTILINE)[1]
+
+    def version_line(self, program, root=None):
+        """What the packaged program prints for -v, run as a user would run
+        it: inside root, where one is given and may be changed to."""
+        if root and os.geteuid() == 0 and not self.runner:
+            inside = "/" + os.path.relpath(program, root)
+            return subprocess.run([inside, "-v"], capture_output=True, text=True, check=True,
+                                  preexec_fn=lambda: os.chroot(root)).stdout
+        return subprocess.run(self.runner + [program, "-v"], capture_output=True, text=True,
+                              check=True).stdout
+
+
+CONTEXT = Context()
+EXPECTED = []
+
+
+class Package(unittest.TestCase):
+    def test_packages(self):
+        with tempfile.TemporaryDirectory() as folder:
+            # Under the strictest usual umask, so the modes checked owe nothing to it.
+            subprocess.run(["cpack", "--config", os.path.join(CONTEXT.build, "CPackConfig.cmake"),
+                            "-B", folder], check=True, capture_output=True,
+                           preexec_fn=lambda: os.umask(0o077))
+            made = sorted(name for name in os.listdir(folder) if name.endswith(tuple(FORMATS)))
+            self.assertEqual(made, sorted(EXPECTED))
+            for name in EXPECTED:
+                with self.subTest(name):
+                    load_check(format_of(name))(self, os.path.join(folder, name), CONTEXT)
+            # The .debs of one build differ in their architecture alone.
+            debs = [os.path.join(folder, name) for name in EXPECTED if name.endswith(".deb")]
+            data = {subprocess.run(["ar", "p", deb, "data.tar.gz"], capture_output=True,
+                                   check=True).stdout for deb in debs}
+            self.assertLessEqual(len(data), 1)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 6:
+        sys.exit(__doc__)
+    CONTEXT.build, CONTEXT.linked, CONTEXT.objdump, runner = sys.argv[1:5]
+    CONTEXT.runner = runner.split()
+    EXPECTED[:] = sys.argv[5:]
+    del sys.argv[1:]
+    missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
+    if missing and any(name.endswith(".deb") for name in EXPECTED):
+        print(f"{'failed' if os.environ.get('CI') == 'true' else 'skipped'}: "
+              f"a .deb needs {' and '.join(missing)}")
+        sys.exit(1 if os.environ.get("CI") == "true" else 77)
+    unittest.main(verbosity=2)
