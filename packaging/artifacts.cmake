@@ -37,3 +37,14 @@ function(zorwol_artifact_files_of format variable)
   endforeach()
   set(${variable} ${found} PARENT_SCOPE)
 endfunction()
+
+# zorwol_artifact_file_of(FORMAT VARIABLE): the one file of that format, or
+# nothing; a build makes at most one of a format that CPack names itself.
+function(zorwol_artifact_file_of format variable)
+  zorwol_artifact_files_of(${format} found)
+  list(LENGTH found count)
+  if(count GREATER 1)
+    message(FATAL_ERROR "packaging/artifacts.tsv: more than one ${format} for one build")
+  endif()
+  set(${variable} ${found} PARENT_SCOPE)
+endfunction()

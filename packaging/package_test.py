@@ -98,7 +98,7 @@ if __name__ == "__main__":
     del sys.argv[1:]
     missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
     if missing and any(name.endswith(".deb") for name in EXPECTED):
-        print(f"{'failed' if os.environ.get('CI') == 'true' else 'skipped'}: "
-              f"a .deb needs {' and '.join(missing)}")
+        print(f"{'failed' if os.environ.get('CI') == 'true' else 'skipped'}: no package was "
+              f"made or checked: a .deb needs {' and '.join(missing)}")
         sys.exit(1 if os.environ.get("CI") == "true" else 77)
     unittest.main(verbosity=2)
