@@ -140,19 +140,39 @@ RULES = [
 ]
 
 
+def debian_package(package):
+    """The package's version and architecture as installed, and the source
+    package and version it is built from."""
+    fields = subprocess.run(
+        ["dpkg-query", "-W", "-f", "${Version}\t${Architecture}\t${source:Package}\t"
+         "${source:Version}", package], capture_output=True, text=True, check=True).stdout
+    version, architecture, source, source_version = fields.split("\t")
+    return dict(package=package, version=version, architecture=architecture, source=source,
+                source_version=source_version)
+
+
 def describe(package):
     """The package's version, and the source package and version it is built from."""
-    return subprocess.run(
-        ["dpkg-query", "-W", "-f", "${Package} ${Version} (source package ${source:Package} "
-         "${source:Version})", package], capture_output=True, text=True, check=True).stdout
+    return "{package} {version} (source package {source} {source_version})".format(
+        **debian_package(package))
 
 
-def notices(program, map_text):
+def linked_packages(map_text):
+    """The inputs that the map shows linked, by the Debian package that owns
+    them; a package without a rule here fails."""
     inputs = linked_inputs(map_text)
     owners = packages_of(path for path, _ in inputs)
     by_package = {}
     for path, member in inputs:
         by_package.setdefault(owners[path], []).append((path, member))
+    unknown = [p for p in by_package if not any(pattern.match(p) for pattern, _ in RULES)]
+    if unknown:
+        raise LookupError(f"no rule for the notices of {', '.join(sorted(unknown))}")
+    return by_package
+
+
+def notices(program, map_text):
+    by_package = linked_packages(map_text)
 
     out = [f"{program}: third-party notices",
            "",
@@ -166,9 +186,6 @@ def notices(program, map_text):
         out += ["zorwol's own source is under the MIT licence, so the program can be",
                 "relinked with a changed C library, as the GNU Lesser General Public",
                 "License asks of a static link.", ""]
-    unknown = [p for p in by_package if not any(pattern.match(p) for pattern, _ in RULES)]
-    if unknown:
-        raise LookupError(f"no rule for the notices of {', '.join(sorted(unknown))}")
     written = {}
     for package in sorted(by_package):
         rule = next(r for pattern, r in RULES if pattern.match(package))
