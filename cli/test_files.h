@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace test_files {
@@ -63,7 +62,7 @@ inline std::FILE* failingStream(const std::string& bytes) {
       return -1;
     }
     const std::size_t count = std::min(size, source->bytes.size() - source->next);
-    std::memcpy(buffer, source->bytes.data() + source->next, count);
+    source->bytes.copy(buffer, count, source->next);
     source->next += count;
     return static_cast<ssize_t>(count);
   };

@@ -1,6 +1,8 @@
 #include "cli/text_decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -25,10 +27,9 @@ const ByteOrderMark* findByteOrderMark(const char* bytes, std::size_t length) {
 }
 
 bool longerMarkMayFollow(const char* bytes, std::size_t length) {
-  for (const ByteOrderMark& mark : kMarks) {
-    if (mark.length > length && std::memcmp(mark.bytes, bytes, length) == 0) return true;
-  }
-  return false;
+  return std::any_of(std::begin(kMarks), std::end(kMarks), [&](const ByteOrderMark& mark) {
+    return mark.length > length && std::memcmp(mark.bytes, bytes, length) == 0;
+  });
 }
 
 TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTranslates,
