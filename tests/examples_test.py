@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Runs every example of the user's documents as typed in its shell, on
-loopback, and checks what it states: the manual page's EXAMPLES in a POSIX
-shell against the built program; with --wine, the cmd examples of the
-Windows README.txt in wine's cmd and its PowerShell examples as PowerShell
-passes them, against zorwol.exe.
+loopback, and checks what it states: the manual page's commands (its first
+wake, its EXAMPLES, its crontab line and its install lines) in a POSIX
+shell against the built program, and the form of its systemd units; with
+--wine, the cmd examples of the Windows README.txt in wine's cmd, its
+PowerShell examples as PowerShell passes them, and its batch file in wine's
+cmd, against zorwol.exe, and the form of its schtasks line. Paths and the
+port of an unattended example are replaced by the test's own.
 
 Usage: examples_test.py PAGE PROGRAM
        examples_test.py --wine README_TXT ZORWOL_EXE
@@ -46,14 +49,29 @@ def targets_of(target_file):
             for address, mac in (line.split() for line in target_file.splitlines())]
 
 
+def manual_page():
+    return subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=200n", DOCUMENT],
+                          capture_output=True, text=True, check=True).stdout
+
+
+def manual_section(page, name):
+    """The section's lines, up to the next heading."""
+    return page.split(f"\n{name}\n", 1)[1].split("\n\n" + re.search(
+        r"\n\n([A-Z][A-Z ]+)\n", page.split(f"\n{name}\n", 1)[1])[1], 1)[0]
+
+
+def examples_of(text, start):
+    """The lines of text indented as examples that begin with start."""
+    # Examples are indented past the text; the page's footer is not.
+    return [line.strip() for line in text.splitlines()
+            if line.startswith(" " * 8) and line.strip().startswith(start)]
+
+
 def manual_examples():
     """The page's example commands, and the target file it shows."""
-    page = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=200n", DOCUMENT],
-                          capture_output=True, text=True, check=True).stdout
-    section = page.split("\nEXAMPLES\n", 1)[1]
-    # Examples are indented past the text; the page's footer is not.
-    commands = [line.strip() for line in section.splitlines()
-                if line.startswith(" " * 8) and line.strip().startswith("zorwol ")]
+    page = manual_page()
+    commands = (examples_of(manual_section(page, "THE FIRST WAKE"), "zorwol ") +
+                examples_of(page.split("\nEXAMPLES\n", 1)[1], "zorwol "))
     target_file = page.split("\nTARGET FILE\n", 1)[1].split("\n\n", 2)[1].strip() + "\n"
     return commands, target_file
 
@@ -63,9 +81,22 @@ def readme_examples(shell):
     with open(DOCUMENT, encoding="ascii") as f:
         text = f.read().replace("\r\n", "\n")
     block = text.split(f"\nExamples in {shell}", 1)[1].split(":\n\n", 1)[1].split("\n\n", 1)[0]
-    commands = [line.strip() for line in block.splitlines() if line.strip().startswith("zorwol ")]
+    commands = [line.strip() for line in block.splitlines()
+                if line.strip().startswith(("zorwol ", ".\\zorwol.exe "))]
     lines = text.split("\nThe target file\n", 1)[1].split("\n\n", 3)[2]
     return commands, "".join(line.strip() + "\r\n" for line in lines.splitlines())
+
+
+def readme_unattended():
+    """The README's batch file, with its name, and its schtasks line."""
+    with open(DOCUMENT, encoding="ascii") as f:
+        text = f.read().replace("\r\n", "\n")
+    section = text.split("\nRunning it unattended\n", 1)[1]
+    name = re.search(r"A batch file, (\S+):\n", section)[1]
+    batch = section.split(f"A batch file, {name}:\n\n", 1)[1].split("\n\n", 1)[0]
+    schtasks = next(line.strip() for line in section.splitlines()
+                    if line.strip().startswith("schtasks "))
+    return name, [line[2:] for line in batch.splitlines()], schtasks
 
 
 def powershell_arguments(command):
@@ -148,6 +179,87 @@ class Examples(unittest.TestCase):
                     ["sh", "-c", re.sub(r"^zorwol 9 ", f"zorwol {port} ", command)],
                     cwd=folder, env=env, capture_output=True, timeout=60))
 
+    def test_manual_crontab_line_and_units(self):
+        if WINE:
+            self.skipTest("the manual's examples are for a POSIX shell")
+        page = manual_page()
+        section = manual_section(page, "RUNNING UNATTENDED")
+        _, target_file = manual_examples()
+        cron = re.fullmatch(r"((?:\S+ ){5})(/\S+/zorwol) 9 @(/\S+) >>(/\S+) 2>&1",
+                            examples_of(section, "30 ")[0])
+        self.assertIsNotNone(cron, "five time fields, absolute paths and a log")
+        for field, pattern in zip(cron[1].split(), (r"\d+", r"\d+", r"\*", r"\*", r"[\d,-]+")):
+            self.assertRegex(field, "^" + pattern + "$")
+        # The command as cron runs it, with the test's program, file, log and port.
+        folder = self.in_folder(target_file)
+        log = os.path.join(folder, "zorwol.log")
+        command = examples_of(section, "30 ")[0].split(None, 5)[5]
+        command = (command.replace(cron[2], PROGRAM).replace(cron[3], f"{folder}/targets.txt")
+                   .replace(cron[4], log))
+        self.check(FILE_FORM, target_file, lambda port: subprocess.run(
+            ["sh", "-c", command.replace(" 9 @", f" {port} @")], cwd="/",
+            capture_output=True, timeout=60))
+        with open(log) as f:
+            self.assertEqual(f.read(), "")
+        # The units: the same absolute command, once, and a timer for it.
+        units = section.split("[Unit]")[1:]
+        self.assertEqual(len(units), 2)
+        self.assertRegex(units[0], r"\n *Type=oneshot\n")
+        self.assertEqual(re.findall(r"ExecStart=(.*)", units[0]),
+                         [f"{cron[2]} 9 @{cron[3]}"])
+        self.assertRegex(units[1], r"\n *OnCalendar=\S")
+        self.assertRegex(units[1], r"\n *WantedBy=timers.target")
+
+    def test_manual_install_lines(self):
+        if WINE:
+            self.skipTest("the manual's examples are for a POSIX shell")
+        lines = examples_of(manual_section(manual_page(), "THE FIRST WAKE"), "install ")
+        self.assertEqual(len(lines), 2)
+        source = tempfile.mkdtemp()
+        prefix = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, source)
+        self.addCleanup(shutil.rmtree, prefix)
+        shutil.copy(PROGRAM, os.path.join(source, "zorwol"))
+        shutil.copy(DOCUMENT, os.path.join(source, "zorwol.1"))
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.makedirs(os.path.join(prefix, "share/man/man1"))
+        for line in lines:
+            subprocess.run(["sh", "-c", line.replace("/usr/local/", prefix + "/")], cwd=source,
+                           check=True)
+        for path, mode in (("bin/zorwol", 0o755), ("share/man/man1/zorwol.1", 0o644)):
+            self.assertEqual(os.stat(os.path.join(prefix, path)).st_mode & 0o777, mode, path)
+
+    def test_readme_batch_file_and_task(self):
+        if not WINE:
+            self.skipTest("README.txt is Windows'")
+        name, batch, schtasks = readme_unattended()
+        _, target_file = readme_examples("cmd")
+        folder = name.rsplit("\\", 1)[0] + "\\"
+        self.assertRegex(folder, r"^[A-Z]:\\")
+        # Every path of the batch file is absolute: in the folder of the task.
+        self.assertEqual(re.findall(r"(?<![\w:\\])\w+\.(?:exe|txt|log)", " ".join(batch)), [])
+        self.assertRegex(schtasks, r'^schtasks /create /tn "[^"]+" /tr ' + re.escape(name) +
+                         r" /sc weekly /d (MON|TUE|WED|THU|FRI|SAT|SUN)(,(MON|TUE|WED|THU|FRI|SAT|SUN))*"
+                         r" /st \d\d:\d\d /ru SYSTEM$")
+        # The batch file run in wine's cmd, from another folder, with the
+        # test's folder for the task's.
+        work = self.in_folder(target_file)
+        shutil.copy(PROGRAM, os.path.join(work, "zorwol.exe"))
+        windows_work = subprocess.run(["winepath", "-w", work], capture_output=True, text=True,
+                                      check=True).stdout.strip() + "\\"
+        self.assertTrue(any(" 9 @" in line for line in batch))
+
+        def run_batch(port):
+            with open(os.path.join(work, "wake.cmd"), "w", newline="\r\n") as f:
+                for line in batch:
+                    f.write(line.replace(folder, windows_work).replace(" 9 @", f" {port} @") + "\n")
+            return subprocess.run(["wine", "cmd", "/c", windows_work + "wake.cmd"], cwd="/",
+                                  capture_output=True, timeout=60)
+
+        self.check(FILE_FORM, target_file, run_batch)
+        with open(os.path.join(work, "wake.log"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+
     def test_readme_examples_in_cmd(self):
         if not WINE:
             self.skipTest("README.txt is Windows'")
@@ -171,6 +283,8 @@ class Examples(unittest.TestCase):
         folder = self.in_folder(target_file)
         for command in commands:
             with self.subTest(command):
+                # In zorwol's folder PowerShell runs the program as .\zorwol.exe.
+                self.assertTrue(command.startswith(".\\zorwol.exe "), command)
                 arguments = powershell_arguments(command)
                 self.check(" ".join(arguments), target_file, lambda port: subprocess.run(
                     ["wine", PROGRAM, str(port)] + arguments[1:], cwd=folder,

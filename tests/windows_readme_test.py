@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README.txt of the Windows zip against the program: its usage
-lines are the usage text that zorwol.exe prints, and every message that the
-program's sources can print is in it, with <...> for what varies.
+lines are the usage text that zorwol.exe prints, every message that the
+program's sources can print is in it, with <...> for what varies, and a
+message that its prose quotes is one of them.
 
 Usage: windows_readme_test.py README_TXT EXE
 """
@@ -39,6 +40,15 @@ class WindowsReadme(unittest.TestCase):
             with self.subTest(message):
                 # What varies is <...> in the readme, or a value: the version.
                 self.assertRegex(text, messages.line_pattern(message))
+
+    def test_quoted_messages_are_the_programs(self):
+        # A message quoted in the prose, with its value: "unable to open file 'x'".
+        quoted = [q for q in re.findall(r'"([^"\n]+)"', readme()) if "'" in q]
+        self.assertGreater(len(quoted), 0)
+        patterns = [messages.line_pattern(m) for m in messages.formats()]
+        for text in quoted:
+            with self.subTest(text):
+                self.assertTrue(any(p.fullmatch(text) for p in patterns), text)
 
 
 if __name__ == "__main__":
