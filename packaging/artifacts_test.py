@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Holds packaging/artifacts.tsv, the one table of what a release holds, to
 what reads it: each row's build is a preset, each format a folder here with
-its check, and packaging/README.md's table of which file fits which machine
-is the table's, row for row.
+its check, and packaging/README.md's table of which file fits which machine,
+and the oldest Linux of each, is the table's, row for row. The package test
+holds each row's oldest Linux to its program's ELF ABI note.
 
 Usage: artifacts_test.py
 """
@@ -28,8 +29,9 @@ class Artifacts(unittest.TestCase):
                        if not p.get("hidden")}
         files = set()
         for row in rows():
-            self.assertEqual(len(row), 5, row)
-            build, kind, file, _, _ = row
+            self.assertEqual(len(row), 6, row)
+            build, kind, file, _, oldest_linux, _ = row
+            self.assertRegex(oldest_linux, r"^(\d+\.\d+|-)$", row)
             self.assertIn(build, presets, row)
             self.assertTrue(os.path.isfile(os.path.join(HERE, kind, "check.py")), row)
             self.assertIn("VERSION", file, row)
@@ -39,10 +41,11 @@ class Artifacts(unittest.TestCase):
     def test_readme_table_is_the_rows(self):
         with open(os.path.join(HERE, "README.md"), encoding="utf-8") as f:
             readme = f.read()
-        table = readme.split("| machine | artifact |\n| --- | --- |\n", 1)[1].split("\n\n", 1)[0]
-        found = [re.fullmatch(r"\| (.+) \| `(.+)` \|", line).groups()
+        table = readme.split("| machine | oldest Linux | artifact |\n| --- | --- | --- |\n",
+                             1)[1].split("\n\n", 1)[0]
+        found = [re.fullmatch(r"\| (.+) \| (.+) \| `(.+)` \|", line).groups()
                  for line in table.splitlines()]
-        self.assertEqual(found, [(fits, file) for _, _, file, _, fits in rows()])
+        self.assertEqual(found, [(fits, oldest, file) for _, _, file, _, oldest, fits in rows()])
 
 
 if __name__ == "__main__":

@@ -26,6 +26,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORMATS = {".deb": "deb", ".rpm": "rpm", ".tar.gz": "tarball", ".zip": "zip"}
+sys.path.insert(0, os.path.join(HERE, "sbom"))
+import sbom  # noqa: E402
 
 
 def format_of(name):
@@ -55,6 +57,12 @@ class Context:
         # The release's first entry, as the changelogs carry it.
         self.first_news = re.search(r"^- (.*)$", section, re.MULTILINE)[1]
 
+    def oldest_linux(self, program):
+        """The oldest Linux that a program runs on, as its ELF ABI note says."""
+        notes = subprocess.run(["readelf", "-n", program], capture_output=True, text=True,
+                               check=True).stdout
+        return re.search(r"OS: Linux, ABI: (\d+\.\d+)\.", notes)[1]
+
     def version_line(self, program, root=None):
         """What the packaged program prints for -v, run as a user would run
         it: inside root, where one is given and may be changed to."""
@@ -82,6 +90,18 @@ class Package(unittest.TestCase):
             for name in EXPECTED:
                 with self.subTest(name):
                     load_check(format_of(name))(self, os.path.join(folder, name), CONTEXT)
+            # The oldest Linux of each row is its program's.
+            with open(os.path.join(HERE, "artifacts.tsv"), encoding="utf-8") as f:
+                oldest = {row[2].replace("VERSION", CONTEXT.version): row[4] for row in
+                          (line.rstrip("\n").split("\t") for line in f
+                           if line.strip() and not line.startswith("#"))}
+            for name in EXPECTED:
+                if oldest.get(name, "-") == "-":
+                    continue
+                with self.subTest(name), tempfile.NamedTemporaryFile() as program:
+                    program.write(sbom.program_in(os.path.join(folder, name))[1])
+                    program.flush()
+                    self.assertEqual(CONTEXT.oldest_linux(program.name), oldest[name])
             # The .debs of one build differ in their architecture alone.
             debs = [os.path.join(folder, name) for name in EXPECTED if name.endswith(".deb")]
             data = {subprocess.run(["ar", "p", deb, "data.tar.gz"], capture_output=True,

@@ -34,7 +34,7 @@ def rows():
         version = re.search(r"^project\(zorwol VERSION ([0-9.]+)",
                             open(os.path.join(HERE, "..", "..", "CMakeLists.txt")).read(),
                             re.MULTILINE)[1]
-        return [(build, file.replace("VERSION", version)) for build, _, file, _, _ in
+        return [(build, file.replace("VERSION", version)) for build, _, file, _, _, _ in
                 (line.rstrip("\n").split("\t") for line in f
                  if line.strip() and not line.startswith("#"))]
 

@@ -1,7 +1,9 @@
 """The package test's check of a tarball: one folder of its name, owned by
-root, holding the program, which runs alone, and its texts."""
+root, holding the program, which runs alone, and its texts; its README
+names the oldest Linux that the program's ELF note gives."""
 
 import os
+import re
 import tarfile
 import tempfile
 
@@ -11,18 +13,28 @@ def check(test, tarball, context):
     with tarfile.open(tarball) as archive:
         members = {m.name: m for m in archive.getmembers()}
         test.assertEqual(sorted(members), [top] + [f"{top}/{name}" for name in (
-            "LICENSE", "THIRD-PARTY-NOTICES", "zorwol", "zorwol.1")])
+            "LICENSE", "README", "THIRD-PARTY-NOTICES", "zorwol", "zorwol.1")])
         for name, member in members.items():
             test.assertEqual((member.uid, member.gid, member.uname, member.gname),
                              (0, 0, "root", "root"), name)
             executable = member.isdir() or name.endswith("/zorwol")
             test.assertEqual(member.mode, 0o755 if executable else 0o644, name)
         notices = archive.extractfile(f"{top}/THIRD-PARTY-NOTICES").read().decode()
+        readme = archive.extractfile(f"{top}/README").read().decode()
         with tempfile.TemporaryDirectory() as root:
             archive.extract(f"{top}/zorwol", root)
             # A root that holds the program alone.
             line = context.version_line(os.path.join(root, top, "zorwol"), root)
+            oldest = context.oldest_linux(os.path.join(root, top, "zorwol"))
     test.assertTrue(line.endswith(f"version {context.version}\n"), line)
+    # What each file is, where it goes, and the oldest Linux, the program's.
+    for name in ("zorwol ", "zorwol.1 ", "LICENSE ", "THIRD-PARTY-NOTICES ", "README "):
+        test.assertIn("\n  " + name, readme)
+    test.assertIn("/usr/local/bin", readme)
+    test.assertIn("/usr/local/share/man/man1", readme)
+    flat = " ".join(readme.split())
+    test.assertEqual(re.findall(r"Linux (\S+) or later", flat), [oldest])
+    test.assertIn(f"oldest Linux that the program runs on is {oldest},", flat)
     test.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", notices)
     test.assertIn("GCC RUNTIME LIBRARY EXCEPTION", notices)
     test.assertRegex(notices, r"\(source package (glibc|cross-toolchain-base) \S+\)")

@@ -1,9 +1,19 @@
 # The tarball of a fully static build, for any Linux of its processor: one
 # folder named as the tarball, holding the program, its manual page, the
-# licence and the notices. remake.cmake, run after packing, remakes it with
-# GNU tar.
+# licence, the notices and a README. remake.cmake, run after packing,
+# remakes it with GNU tar.
+# Its README names the oldest Linux that the program runs on, read off the
+# program once it is linked.
+add_custom_command(OUTPUT ${staged}/README
+  COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DPROGRAM=$<TARGET_FILE:zorwol>
+          -DIN=${PROJECT_SOURCE_DIR}/packaging/tarball/README.in -DOUT=${staged}/README
+          -DVERSION=${PROJECT_VERSION} -DMACHINE=${CMAKE_SYSTEM_PROCESSOR}
+          -P ${PROJECT_SOURCE_DIR}/packaging/tarball/readme.cmake
+  DEPENDS zorwol packaging/tarball/README.in packaging/tarball/readme.cmake VERBATIM)
+list(APPEND package_files ${staged}/README)
 install(TARGETS zorwol RUNTIME DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 LICENSE ${staged}/THIRD-PARTY-NOTICES
+              ${staged}/README
         DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 
 list(APPEND zorwol_made_formats tarball)
