@@ -1,6 +1,7 @@
 # Runs in cpack after the files are staged and before they are packed: makes
 # the package the same bytes on every build of one commit, whatever the
 # build's time, time zone and umask.
+include(${CMAKE_CURRENT_LIST_DIR}/execute.cmake)
 
 # Read by the strip of a Windows program for its time stamp, by CPack's deb
 # for its archive headers, and by the zip's writer, whose DOS times are local.
@@ -19,8 +20,7 @@ list(FILTER programs INCLUDE REGEX "/zorwol(\\.exe)?$")
 list(FILTER programs EXCLUDE REGEX "/lintian/overrides/")
 foreach(program IN LISTS programs)
   # The compilers' version notes go with the symbols: nothing the program needs.
-  execute_process(COMMAND ${CPACK_ZORWOL_STRIP} --strip-all --remove-section=.comment ${program}
-                  COMMAND_ERROR_IS_FATAL ANY)
+  zorwol_execute(COMMAND ${CPACK_ZORWOL_STRIP} --strip-all --remove-section=.comment ${program})
 endforeach()
 
 # zorwol.exe is signed where a certificate is given: a PKCS#12 file and a
@@ -33,18 +33,17 @@ if(DEFINED ENV{ZORWOL_SIGN_PKCS12} AND DEFINED ENV{ZORWOL_SIGN_PASSWORD_FILE}
   if(DEFINED ENV{ZORWOL_SIGN_TIMESTAMP_URL})
     set(timestamp -ts "$ENV{ZORWOL_SIGN_TIMESTAMP_URL}")
   endif()
-  execute_process(
+  zorwol_execute(
     COMMAND osslsigncode sign -pkcs12 "$ENV{ZORWOL_SIGN_PKCS12}"
             -readpass "$ENV{ZORWOL_SIGN_PASSWORD_FILE}" -h sha256 -n zorwol
             -time ${CPACK_ZORWOL_SOURCE_DATE_EPOCH} ${timestamp}
             -in "${root}/zorwol.exe" -out "${root}/zorwol.exe.signed"
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_QUIET)
   file(RENAME "${root}/zorwol.exe.signed" "${root}/zorwol.exe")
 endif()
 
 # Folders and programs 0755, other files 0644, all at the one time.
-execute_process(COMMAND chmod -R u+rw,go=rX ${root} COMMAND_ERROR_IS_FATAL ANY)
+zorwol_execute(COMMAND chmod -R u+rw,go=rX ${root})
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${root}/*")
-execute_process(COMMAND touch --no-dereference --date=@${CPACK_ZORWOL_SOURCE_DATE_EPOCH}
-                        ${root} ${staged}
-                COMMAND_ERROR_IS_FATAL ANY)
+zorwol_execute(COMMAND touch --no-dereference --date=@${CPACK_ZORWOL_SOURCE_DATE_EPOCH}
+                        ${root} ${staged})

@@ -48,11 +48,11 @@ else()
     list(GET git_dirs 1 top)
     # Only our own repository: a source tarball unpacked inside another one
     # (a distribution's packaging repository, say) must not take its time.
-    file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
+    get_filename_component(source_dir "${PROJECT_SOURCE_DIR}" REALPATH)
     if(top STREQUAL "")
       set(own_repository FALSE)
     else()
-      file(REAL_PATH "${top}" top)
+      get_filename_component(top "${top}" REALPATH)
       string(COMPARE EQUAL "${top}" "${source_dir}" own_repository)
     endif()
     if(own_repository AND git_result EQUAL 0 AND commit_time MATCHES "^[0-9]+$")

@@ -9,7 +9,7 @@
 function(zorwol_source_package file variable)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  file(REAL_PATH "${path}" path)
+  get_filename_component(path "${path}" REALPATH)
   execute_process(COMMAND dpkg-query -S "${path}"
                   OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REGEX REPLACE "[:,].*" "" owner "${owner}")

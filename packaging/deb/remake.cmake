@@ -6,7 +6,7 @@
 # Debian architecture of the build's rows, beside the packages.
 set(tree ${package}.tree)
 file(REMOVE_RECURSE ${tree})
-execute_process(COMMAND dpkg-deb --raw-extract ${package} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+zorwol_execute(COMMAND dpkg-deb --raw-extract ${package} ${tree})
 # CPack ends the fields with a blank line, which would make a new one a
 # paragraph of its own.
 file(READ ${tree}/DEBIAN/control control)
@@ -23,10 +23,10 @@ foreach(architecture deb IN ZIP_LISTS CPACK_ZORWOL_DEB_ARCHITECTURES CPACK_ZORWO
   string(REGEX REPLACE "(^|\n)Architecture: [^\n]+" "\\1Architecture: ${architecture}"
          control "${control}")
   file(WRITE ${tree}/DEBIAN/control "${control}\n")
-  execute_process(
+  zorwol_execute(
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CPACK_ZORWOL_SOURCE_DATE_EPOCH}
             dpkg-deb --root-owner-group -Zgzip --build ${tree} ${built}
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_QUIET)
   set(built "")
 endforeach()
 file(REMOVE_RECURSE ${tree})

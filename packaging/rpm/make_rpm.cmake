@@ -2,6 +2,7 @@
 # RPM of its row from the staged files with rpmbuild and zorwol.rpm.in,
 # the same bytes on every build of one commit (SOURCE_DATE_EPOCH for every
 # time, a fixed build host, payload compressed alike).
+include(${CMAKE_CURRENT_LIST_DIR}/../execute.cmake)
 set(work ${CPACK_TEMPORARY_DIRECTORY}/rpmbuild)
 set(staged ${work}/staged)
 file(REMOVE_RECURSE ${work})
@@ -19,7 +20,7 @@ set(summary "${first}${rest}")
 configure_file(${CPACK_ZORWOL_RPM_RECIPE} ${work}/zorwol.rpm @ONLY)
 
 set(arch ${CPACK_ZORWOL_RPM_MACHINE})
-execute_process(
+zorwol_execute(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CPACK_ZORWOL_SOURCE_DATE_EPOCH} TZ=UTC0
     ${CPACK_ZORWOL_RPMBUILD} -bb --quiet --target ${arch}-linux
       --define "_topdir ${work}"
@@ -32,6 +33,5 @@ execute_process(
       --define "debug_package %{nil}"
       --define "__os_install_post %{nil}"
       --define "_binary_payload w9.gzdio"
-      ${work}/zorwol.rpm
-  COMMAND_ERROR_IS_FATAL ANY)
+      ${work}/zorwol.rpm)
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${CPACK_PACKAGE_DIRECTORY}/${CPACK_ZORWOL_RPM_FILE})

@@ -30,10 +30,9 @@ DIST = BUILD_ROOT = None
 
 
 def rows():
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
+        version = re.search(r"^project\(zorwol VERSION ([0-9.]+)", f.read(), re.MULTILINE)[1]
     with open(os.path.join(HERE, "..", "artifacts.tsv"), encoding="utf-8") as f:
-        version = re.search(r"^project\(zorwol VERSION ([0-9.]+)",
-                            open(os.path.join(HERE, "..", "..", "CMakeLists.txt")).read(),
-                            re.MULTILINE)[1]
         return [(build, file.replace("VERSION", version)) for build, _, file, _, _, _ in
                 (line.rstrip("\n").split("\t") for line in f
                  if line.strip() and not line.startswith("#"))]

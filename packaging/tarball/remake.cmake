@@ -4,12 +4,11 @@
 set(folder ${package}.tree/${CMAKE_MATCH_1})
 file(REMOVE_RECURSE ${package}.tree)
 file(MAKE_DIRECTORY ${folder})
-execute_process(COMMAND tar -xzpf ${package} -C ${folder} COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND touch --date=@${CPACK_ZORWOL_SOURCE_DATE_EPOCH} ${folder}
-                COMMAND_ERROR_IS_FATAL ANY)
-execute_process(
+zorwol_execute(COMMAND tar -xzpf ${package} -C ${folder})
+zorwol_execute(COMMAND touch --date=@${CPACK_ZORWOL_SOURCE_DATE_EPOCH} ${folder})
+zorwol_execute(
   COMMAND tar --sort=name --owner=root:0 --group=root:0 --mode=u+rw,go=rX --format=gnu
           -C ${package}.tree -cf - ${CMAKE_MATCH_1}
   COMMAND gzip -9 -n
-  OUTPUT_FILE ${package} COMMAND_ERROR_IS_FATAL ANY)
+  OUTPUT_FILE ${package})
 file(REMOVE_RECURSE ${package}.tree)
