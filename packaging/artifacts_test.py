@@ -13,13 +13,7 @@ import os
 import re
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def rows():
-    with open(os.path.join(HERE, "artifacts.tsv"), encoding="utf-8") as f:
-        return [line.rstrip("\n").split("\t") for line in f
-                if line.strip() and not line.startswith("#")]
+from artifacts import HERE, rows
 
 
 class Artifacts(unittest.TestCase):
@@ -29,14 +23,12 @@ class Artifacts(unittest.TestCase):
                        if not p.get("hidden")}
         files = set()
         for row in rows():
-            self.assertEqual(len(row), 6, row)
-            build, kind, file, _, oldest_linux, _ = row
-            self.assertRegex(oldest_linux, r"^(\d+\.\d+|-)$", row)
-            self.assertIn(build, presets, row)
-            self.assertTrue(os.path.isfile(os.path.join(HERE, kind, "check.py")), row)
-            self.assertIn("VERSION", file, row)
-            self.assertNotIn(file, files, "a file of two rows")
-            files.add(file)
+            self.assertRegex(row.oldest_linux, r"^(\d+\.\d+|-)$", row)
+            self.assertIn(row.build, presets, row)
+            self.assertTrue(os.path.isfile(os.path.join(HERE, row.format, "check.py")), row)
+            self.assertIn("VERSION", row.file, row)
+            self.assertNotIn(row.file, files, "a file of two rows")
+            files.add(row.file)
 
     def test_readme_table_is_the_rows(self):
         with open(os.path.join(HERE, "README.md"), encoding="utf-8") as f:
@@ -45,7 +37,7 @@ class Artifacts(unittest.TestCase):
                              1)[1].split("\n\n", 1)[0]
         found = [re.fullmatch(r"\| (.+) \| (.+) \| `(.+)` \|", line).groups()
                  for line in table.splitlines()]
-        self.assertEqual(found, [(fits, oldest, file) for _, _, file, _, oldest, fits in rows()])
+        self.assertEqual(found, [(row.fits, row.oldest_linux, row.file) for row in rows()])
 
 
 if __name__ == "__main__":

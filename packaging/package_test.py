@@ -15,9 +15,9 @@ Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
 under CI=true, where nothing may be skipped.
 """
 
-import importlib.util
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -27,6 +27,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORMATS = {".deb": "deb", ".rpm": "rpm", ".tar.gz": "tarball", ".zip": "zip"}
 sys.path.insert(0, os.path.join(HERE, "sbom"))
+import artifacts  # noqa: E402
 import sbom  # noqa: E402
 
 
@@ -35,11 +36,7 @@ def format_of(name):
 
 
 def load_check(kind):
-    spec = importlib.util.spec_from_file_location(f"{kind}_check",
-                                                  os.path.join(HERE, kind, "check.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.check
+    return runpy.run_path(os.path.join(HERE, kind, "check.py"))["check"]
 
 
 class Context:
@@ -49,9 +46,7 @@ class Context:
     runner = []
 
     def __init__(self):
-        with open(os.path.join(self.source, "CMakeLists.txt")) as f:
-            self.version = re.search(r"^project\(zorwol VERSION ([0-9.]+)", f.read(),
-                                     re.MULTILINE)[1]
+        self.version = artifacts.version()
         with open(os.path.join(self.source, "NEWS")) as f:
             section = f.read().split(f"\nzorwol {self.version}, ", 1)[1]
         # The release's first entry, as the changelogs carry it.
@@ -91,10 +86,7 @@ class Package(unittest.TestCase):
                 with self.subTest(name):
                     load_check(format_of(name))(self, os.path.join(folder, name), CONTEXT)
             # The oldest Linux of each row is its program's.
-            with open(os.path.join(HERE, "artifacts.tsv"), encoding="utf-8") as f:
-                oldest = {row[2].replace("VERSION", CONTEXT.version): row[4] for row in
-                          (line.rstrip("\n").split("\t") for line in f
-                           if line.strip() and not line.startswith("#"))}
+            oldest = {artifacts.file_name(row): row.oldest_linux for row in artifacts.rows()}
             for name in EXPECTED:
                 if oldest.get(name, "-") == "-":
                     continue

@@ -14,11 +14,13 @@ string(STRIP "${control}" control)
 if(CPACK_ZORWOL_STATIC_BUILT_USING)
   string(APPEND control "\nStatic-Built-Using: ${CPACK_ZORWOL_STATIC_BUILT_USING}")
 endif()
-# cpack copies the first beside the packages; the others are written there.
-set(built ${package})
+# CPack made the first row's, which it copies beside the packages; the
+# others are written there.
+get_filename_component(made ${package} NAME)
 foreach(architecture deb IN ZIP_LISTS CPACK_ZORWOL_DEB_ARCHITECTURES CPACK_ZORWOL_DEB_FILES)
-  if(NOT built STREQUAL package)
-    set(built ${CPACK_PACKAGE_DIRECTORY}/${deb})
+  set(built ${CPACK_PACKAGE_DIRECTORY}/${deb})
+  if(deb STREQUAL made)
+    set(built ${package})
   endif()
   string(REGEX REPLACE "(^|\n)Architecture: [^\n]+" "\\1Architecture: ${architecture}"
          control "${control}")
@@ -27,6 +29,5 @@ foreach(architecture deb IN ZIP_LISTS CPACK_ZORWOL_DEB_ARCHITECTURES CPACK_ZORWO
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CPACK_ZORWOL_SOURCE_DATE_EPOCH}
             dpkg-deb --root-owner-group -Zgzip --build ${tree} ${built}
     OUTPUT_QUIET)
-  set(built "")
 endforeach()
 file(REMOVE_RECURSE ${tree})

@@ -24,18 +24,15 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import artifacts  # noqa: E402
 import sbom  # noqa: E402
 
 DIST = BUILD_ROOT = None
 
 
 def rows():
-    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
-        version = re.search(r"^project\(zorwol VERSION ([0-9.]+)", f.read(), re.MULTILINE)[1]
-    with open(os.path.join(HERE, "..", "artifacts.tsv"), encoding="utf-8") as f:
-        return [(build, file.replace("VERSION", version)) for build, _, file, _, _, _ in
-                (line.rstrip("\n").split("\t") for line in f
-                 if line.strip() and not line.startswith("#"))]
+    return [(row.build, artifacts.file_name(row)) for row in artifacts.rows()]
 
 
 def validate(*files):

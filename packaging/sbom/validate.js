@@ -12,8 +12,8 @@ const { PackageURL } = require('packageurl-js');
 
 async function problemsOf(text) {
   const problems = [];
-  const errors = await new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6)
-    .validate(text);
+  // The library names each schema version by its number.
+  const errors = await new CDX.Validation.JsonStrictValidator('1.6').validate(text);
   if (errors !== null) problems.push(`not CycloneDX 1.6: ${JSON.stringify(errors)}`);
   const bom = JSON.parse(text);
   const components = [bom.metadata && bom.metadata.component, ...(bom.components || [])];
