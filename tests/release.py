@@ -1,10 +1,10 @@
-"""The release facts of the tree these tests belong to, read where they are
-set: the project() call of its CMakeLists.txt."""
+"""The release facts of the tree these tests belong to, as the release's own
+checks read them (packaging/artifacts.py)."""
 
 import os
-import re
+import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+from artifacts import version  # noqa: E402
 
-def version():
-    with open(os.path.join(os.path.dirname(__file__), "..", "CMakeLists.txt")) as f:
-        return re.search(r"^project\(zorwol VERSION ([0-9.]+)", f.read(), re.MULTILINE)[1]
+__all__ = ["version"]
