@@ -18,14 +18,23 @@ bool hasMacForm(const char* macAddress) {
 
 }  // namespace
 
-WolSender::WolSender(std::int32_t port, std::uint32_t sendCount, std::uint32_t delayMs)
-    : port(port), sendCount(sendCount), delayMs(delayMs), sock(platform::kInvalidSocket) {
+WolSender::SocketLibrary::SocketLibrary() {
   platform::WsaData data{};
   const int result = platform::WSAStartup(platform::kWinsockVersion22, &data);
   if (result != 0) {
     std::printf("ERROR: windows sockets startup failed (Error %i).\n", result);
     throw SocketError();
   }
+}
+
+WolSender::SocketLibrary::~SocketLibrary() {
+  if (platform::WSACleanup() != 0) {
+    std::printf("ERROR: socket cleanup failed (Error #%i).\n", platform::WSAGetLastError());
+  }
+}
+
+WolSender::WolSender(std::int32_t port, std::uint32_t sendCount, std::uint32_t delayMs)
+    : port(port), sendCount(sendCount), delayMs(delayMs), sock(platform::kInvalidSocket) {
   sock = platform::socket(platform::kAfInet, platform::kSockDgram, 0);
   if (sock == platform::kInvalidSocket) {
     std::printf("ERROR: unable to create socket (Error #%i).\n", platform::WSAGetLastError());
@@ -33,12 +42,7 @@ WolSender::WolSender(std::int32_t port, std::uint32_t sendCount, std::uint32_t d
   }
 }
 
-WolSender::~WolSender() {
-  platform::closesocket(sock);
-  if (platform::WSACleanup() != 0) {
-    std::printf("ERROR: socket cleanup failed (Error #%i).\n", platform::WSAGetLastError());
-  }
-}
+WolSender::~WolSender() { platform::closesocket(sock); }
 
 void WolSender::wake(const char* ipAddress, const char* macAddress, const char* password) {
   if (!hasMacForm(macAddress)) {

@@ -4,8 +4,9 @@
 // Each wake validates one target, builds its wake packet and sends it
 // sendCount times, pausing delayMs after every datagram. Every failure prints
 // one line to standard output (a bad hex digit excepted) and throws
-// SocketError or FormatError. The destructor closes the socket and shuts the
-// library down; a shutdown failure is printed, never thrown.
+// SocketError or FormatError. The destructor closes the socket; the library
+// is shut down whenever it was started, even by a sender whose socket could
+// not be made. A shutdown failure is printed, never thrown.
 //
 // Used by one thread. Not copyable: it owns the socket.
 
@@ -19,9 +20,10 @@
 class WolSender {
  public:
   // Starts the socket library (version 2.2) and creates the socket. Prints
-  // and throws SocketError when either fails; nothing is then cleaned up.
+  // and throws SocketError when either fails; a library that started is
+  // then shut down again.
   WolSender(std::int32_t port, std::uint32_t sendCount, std::uint32_t delayMs);
-  virtual ~WolSender();
+  ~WolSender();
 
   WolSender(const WolSender&) = delete;
   WolSender& operator=(const WolSender&) = delete;
@@ -34,6 +36,17 @@ class WolSender {
   void wake(const char* ipAddress, const char* macAddress, const char* password);
 
  private:
+  // The started socket library, shut down when it goes: declared first, so
+  // that it outlives the socket and goes even when the socket cannot be made.
+  class SocketLibrary {
+   public:
+    SocketLibrary();
+    ~SocketLibrary();
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
+  };
+
+  SocketLibrary library;
   std::int32_t port;
   std::uint32_t sendCount;
   std::uint32_t delayMs;

@@ -17,7 +17,6 @@ namespace {
 
 static_assert(!std::is_copy_constructible_v<WolSender> && !std::is_copy_assignable_v<WolSender>,
               "a sender owns its socket");
-static_assert(std::has_virtual_destructor_v<WolSender>);
 
 namespace fake = platform::fake;
 using Events = std::vector<std::string>;
@@ -239,12 +238,23 @@ TEST_F(WolSenderTest, StartupFailureIsPrintedAndNothingIsCleanedUp) {
   EXPECT_EQ(fake::events(), Events{"WSAStartup(0x0202) fails 10091"});
 }
 
-TEST_F(WolSenderTest, SocketFailureIsPrintedAndNothingIsCleanedUp) {
+TEST_F(WolSenderTest, SocketFailureIsPrintedAndTheStartedLibraryShutDown) {
   fake::script().socketError = 10047;
-  const Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
+  Outcome outcome = wakeOnce("127.0.0.1", kMac, "");
   EXPECT_EQ(outcome.output, "ERROR: unable to create socket (Error #10047).\n");
   EXPECT_EQ(outcome.thrown, "SocketError");
-  EXPECT_EQ(fake::events(), (Events{"WSAStartup(0x0202)", "socket(2, 2, 0) fails 10047"}));
+  EXPECT_EQ(fake::events(),
+            (Events{"WSAStartup(0x0202)", "socket(2, 2, 0) fails 10047", "WSACleanup()"}));
+
+  // A shutdown that fails then says so after the cause.
+  fake::reset();
+  fake::script().socketError = 10047;
+  fake::script().cleanupError = 10093;
+  outcome = wakeOnce("127.0.0.1", kMac, "");
+  EXPECT_EQ(outcome.output,
+            "ERROR: unable to create socket (Error #10047).\n"
+            "ERROR: socket cleanup failed (Error #10093).\n");
+  EXPECT_EQ(outcome.thrown, "SocketError");
 }
 
 TEST_F(WolSenderTest, SendFailures) {
