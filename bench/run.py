@@ -14,6 +14,8 @@ Usage: bench/run.py [PROGRAM [WINDOWS_PROGRAM]]
   with wakeonlan printing its usage (goal: a quarter of wakeonlan's at most,
   and within 2 ms of /bin/true's);
 - a file of 5,000,000 lines without a space, against wc -l on the same file;
+- a file of 400,000 lines without a space, plain and with a UTF-8 and a
+  UTF-16LE mark, alternated (goal: each marked one at most twice the plain);
 - peak memory for that file and for an empty one (goal: 4 MiB at most, the same).
 
 Every datagram goes to a listener on 127.0.0.1.
@@ -187,6 +189,24 @@ def main():
         wc_s = min(wall(["wc", "-l", lines]) for _ in range(3))
         print(f"5,000,000 lines without a space: zorwol {zorwol_s:.3f} s"
               f" ({5_000_000 / zorwol_s / 1e6:.1f} M lines/s), wc -l {wc_s:.3f} s")
+
+        # The same lines decoded: each run of the three alternated, medians paired.
+        text = f"127.0.0.1-{MAC}\n" * 400_000
+        encodings = {"plain": b"", "UTF-8": b"\xef\xbb\xbf", "UTF-16LE": b"\xff\xfe"}
+        files = {}
+        for name, mark in encodings.items():
+            files[name] = os.path.join(folder, name + ".txt")
+            with open(files[name], "wb") as f:
+                f.write(mark + text.encode("utf-16-le" if name == "UTF-16LE" else "ascii"))
+        decoded = {name: [] for name in files}
+        for _ in range(15):
+            for name, path in files.items():
+                decoded[name].append(wall([program, port, "@" + path]))
+        medians = {name: statistics.median(t) for name, t in decoded.items()}
+        line = ", ".join(f"{name} {s * 1000:.1f} ms" for name, s in medians.items())
+        print(f"400,000 lines without a space (median of 15, alternated): {line}")
+        for name in ("UTF-8", "UTF-16LE"):
+            print(f"  {name} / plain: {medians[name] / medians['plain']:.2f} (goal <= 2)")
 
         empty = os.path.join(folder, "empty.txt")
         open(empty, "w").close()

@@ -54,14 +54,14 @@ void wakeOne(char* argv[], const char* password, bool passwordReplaced) {
 // cleanup message follows the line's.
 int wakeFile(const char* portText, const char* fileName, const TargetFileOpener& opener) {
   WolSender sender(convertPort(portText), kSendCount, kDelayMs);
-  std::FILE* file = opener.open(fileName, false);
+  std::FILE* file = opener.open(fileName);
   if (file == nullptr) {
     std::printf("unable to open file '%s'\n", fileName);
     return 1;
   }
   // Wider than int: a file of more than 2^31 lines must not overflow it.
   long long lineNumber = 0;
-  TargetFileReader reader(file, opener, fileName);
+  TargetFileReader reader(file);
   try {
     char line[kLineBufferSize];
     while (reader.read(line)) {

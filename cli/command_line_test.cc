@@ -237,7 +237,7 @@ TEST_F(CommandLineTest, PasswordThatCouldNotBeHeldIsRefused) {
 class FailingOpener : public TargetFileOpener {
  public:
   explicit FailingOpener(std::string bytes) : bytes(std::move(bytes)) {}
-  std::FILE* open(const char* /*fileName*/, bool /*binary*/) const override {
+  std::FILE* open(const char* /*fileName*/) const override {
     return test_files::failingStream(bytes);
   }
 

@@ -14,9 +14,7 @@ namespace {
 class WideNameOpener : public TargetFileOpener {
  public:
   explicit WideNameOpener(const wchar_t* name) : name(name) {}
-  std::FILE* open(const char* /*fileName*/, bool binary) const override {
-    return _wfopen(name, binary ? L"rb" : L"r");
-  }
+  std::FILE* open(const char* /*fileName*/) const override { return _wfopen(name, L"r"); }
 
  private:
   const wchar_t* name;

@@ -18,31 +18,30 @@
 // A piece and its terminating NUL.
 constexpr int kLineBufferSize = 1024;
 
-// Opens the file of the @ form for reading, as std::fopen(fileName, "r") or,
-// with `binary`, "rb" does; fileName is argv[2] after its '@'. On Windows
-// main opens the UTF-16 name that the narrow argument was made from, in
-// which '?' may stand for what the ANSI code page cannot hold.
+// Opens the file of the @ form for reading, as std::fopen(fileName, "r")
+// does; fileName is argv[2] after its '@'. On Windows main opens the UTF-16
+// name that the narrow argument was made from, in which '?' may stand for
+// what the ANSI code page cannot hold.
 class TargetFileOpener {
  public:
   TargetFileOpener() = default;
   TargetFileOpener(const TargetFileOpener&) = delete;
   TargetFileOpener& operator=(const TargetFileOpener&) = delete;
   virtual ~TargetFileOpener() = default;
-  virtual std::FILE* open(const char* fileName, bool binary) const;
+  virtual std::FILE* open(const char* fileName) const;
 };
 
 class TargetFileReader {
  public:
   // Reads `file`, opened in mode "r" and not yet read; the file stays the
-  // caller's. Where the platform's text mode changes bytes, a decoded file is
-  // read as bytes from a second stream of its own, opened in binary mode with
-  // `opener`, since a stream's mode must not change once it was read from,
-  // and its text is changed as that mode would change it.
-  TargetFileReader(std::FILE* file, const TargetFileOpener& opener, const char* fileName,
-                   bool textModeTranslates = platform::kTextModeTranslates);
+  // caller's. It is read as the bytes it holds, from this one stream, a
+  // pipe's included. Where `textModeTranslates`, the text is changed as the
+  // platform's text mode would change it: CR LF becomes LF, and Ctrl-Z ends
+  // the file, in a plain file and in decoded text alike.
+  explicit TargetFileReader(std::FILE* file,
+                            bool textModeTranslates = platform::kTextModeTranslates);
   TargetFileReader(const TargetFileReader&) = delete;
   TargetFileReader& operator=(const TargetFileReader&) = delete;
-  ~TargetFileReader();
 
   // Reads the next piece into `line`, kLineBufferSize bytes, and ends it with
   // a NUL. False at the end of the file, and on a read error.
@@ -54,17 +53,24 @@ class TargetFileReader {
   bool failed() const;
 
  private:
-  bool readPlain(char* line);
+  // The next byte: the look-ahead's first, then the stream's.
+  int nextByte();
+  bool readTranslated(char* line);
 
   std::FILE* file_;
+  bool textModeTranslates_;
+  // The stream could not be made to read its bytes as they stand.
+  bool refused_ = false;
+  // A Ctrl-Z ended a translated plain file.
+  bool ended_ = false;
   // The bytes read while looking for a mark that were none.
   char prefix_[4] = {};
   std::size_t prefixLength_ = 0;
-  // Only for a file with a mark: its decoder, and the stream of its bytes
-  // where the reader opened one.
+  std::size_t prefixNext_ = 0;
+  // A byte read after a CR that was not its LF, to be read again.
+  int pushedBack_ = EOF;
+  // Only for a file with a mark.
   std::unique_ptr<TextDecoder> decoder_;
-  std::FILE* bytes_ = nullptr;
-  bool cannotReadPastMark_ = false;
 };
 
 #endif  // ZORWOL_CLI_TARGET_FILE_H_

@@ -23,12 +23,11 @@ Reading readAll(const std::string& bytes, bool fold) {
   const std::string path = testing::TempDir() + "zorwol-" +
                            testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::ofstream(path, std::ios::binary) << bytes;
-  // Mode "r" where it folds; a stream that does not fold where it does not.
-  std::FILE* file = std::fopen(path.c_str(), fold ? "r" : "rb");
+  std::FILE* file = std::fopen(path.c_str(), "r");
   EXPECT_NE(file, nullptr);
   Reading reading;
   if (file == nullptr) return reading;
-  TargetFileReader reader(file, TargetFileOpener(), path.c_str(), fold);
+  TargetFileReader reader(file, fold);
   char line[kLineBufferSize];
   while (!reading.undecodable && reader.read(line)) {
     reading.pieces.emplace_back(line);
@@ -66,6 +65,34 @@ TEST(TargetFileReader, ReadsAPlainFileAsItStandsAndAMarkedOneDecoded) {
       // UTF-16LE's mark, and text that is not UTF-32LE's rest of it.
       {"UTF-16LE, text after the first two bytes", le(u"ab\n"), false, {"ab\n"}},
       {"UTF-16LE, folded, text after the first two bytes", le(u"\r\nb"), true, {"\n", "b"}},
+      // The two bytes after UTF-16LE's mark, when the first is a NUL: both
+      // are the first character's, U+0100.
+      {"UTF-16LE, a first character whose low byte is 00",
+       le(u"\u0100\u4E00 b\n"),
+       false,
+       {platform::kTextModeTranslates ? "?? b\n" : "\xC4\x80\xE4\xB8\x80 b\n"}},
+      // A plain file folded as the C runtime's text mode reads it.
+      {"plain, folded", "a b\r\n\r\nc\r", true, {"a b\n", "\n", "c\r"}},
+      {"plain, folded, a lone CR stays", "a\rb\r\r\n", true, {"a\rb\r\n"}},
+      {"plain, folded, Ctrl-Z ends the file",
+       "a\n\x1A"
+       "b\n",
+       true,
+       {"a\n"}},
+      {"plain, folded, a CR before Ctrl-Z stays", "a\r\x1A", true, {"a\r"}},
+      {"plain, folded, a mark's first byte then CR LF", "\xEF\r\nx\n", true, {"\xEF\n", "x\n"}},
+      {"plain, folded, a mark's first byte then Ctrl-Z", "\xFF\x1A\n", true, {"\xFF"}},
+      {"plain, folded, a CR after a mark's first byte", "\xFE\r\r\n", true, {"\xFE\r\n"}},
+      {"plain, Ctrl-Z is text without folding", "a\x1A\n", false, {"a\x1A\n"}},
+      // Folded, a line of 1022 and its CR LF fit one piece, as on Windows.
+      {"plain, folded, CR LF at a piece's end",
+       std::string(1022, 'a') + "\r\nb",
+       true,
+       {std::string(1022, 'a') + "\n", "b"}},
+      {"plain, a long line in pieces",
+       std::string(1500, 'a'),
+       false,
+       {std::string(1023, 'a'), std::string(477, 'a')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,111 +107,66 @@ TEST(TargetFileReader, ReadsAPlainFileAsItStandsAndAMarkedOneDecoded) {
 TEST(TargetFileReader, PlainFileThatBeginsLikeUtf32BeKeepsItsBytes) {
   const std::string path = testing::TempDir() + "zorwol-nuls.txt";
   std::ofstream(path, std::ios::binary) << std::string("\0\0\xFE\nx y\n\0\0\xFE", 11);
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  TargetFileReader reader(file, TargetFileOpener(), path.c_str(), false);
-  char line[kLineBufferSize];
-  ASSERT_TRUE(reader.read(line));
-  EXPECT_EQ(std::string(line, 5), std::string("\0\0\xFE\n\0", 5));
-  ASSERT_TRUE(reader.read(line));
-  EXPECT_STREQ(line, "x y\n");
-  ASSERT_TRUE(reader.read(line));
-  EXPECT_EQ(std::string(line, 4), std::string("\0\0\xFE\0", 4));
-  EXPECT_FALSE(reader.read(line));
-  EXPECT_FALSE(reader.failed());
-  (void)std::fclose(file);
-}
-
-// Where text mode changes bytes, the decoded bytes come from a binary stream
-// of the file's own: a stream's mode never changes once it was read from.
-class CountingOpener : public TargetFileOpener {
- public:
-  std::FILE* open(const char* fileName, bool binary) const override {
-    binaryOpens += binary ? 1 : 0;
-    return TargetFileOpener::open(fileName, binary);
-  }
-  mutable int binaryOpens = 0;
-};
-
-TEST(TargetFileReader, MarkedFileIsReadFromABinaryStreamOfItsOwn) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool fold;
-    const char* line;
-    int binaryOpens;
-  };
-  // A plain file is read as the C runtime reads it, on POSIX as it stands.
-  const char* plain = platform::kTextModeTranslates ? "a b\n" : "a b\r\n";
-  const Case cases[] = {
-      {"plain, folded", "a b\r\n", true, plain, 0},
-      {"UTF-16LE, folded", le(u"a b\r\n"), true, "a b\n", 1},
-      {"UTF-16LE, read as it is", le(u"a b\r\n"), false, "a b\r\n", 0},
-      {"UTF-32BE, folded", be32(U"a b\r\n"), true, "a b\n", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = testing::TempDir() + "zorwol-binary-stream.txt";
-    std::ofstream(path, std::ios::binary) << c.bytes;
+  for (const bool fold : {false, true}) {
+    SCOPED_TRACE(fold);
     std::FILE* file = std::fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    const CountingOpener opener;
-    {
-      TargetFileReader reader(file, opener, path.c_str(), c.fold);
-      char line[kLineBufferSize];
-      ASSERT_TRUE(reader.read(line));
-      EXPECT_STREQ(line, c.line);
-      EXPECT_FALSE(reader.failed());
-    }
+    TargetFileReader reader(file, fold);
+    char line[kLineBufferSize];
+    ASSERT_TRUE(reader.read(line));
+    EXPECT_EQ(std::string(line, 5), std::string("\0\0\xFE\n\0", 5));
+    ASSERT_TRUE(reader.read(line));
+    EXPECT_STREQ(line, "x y\n");
+    ASSERT_TRUE(reader.read(line));
+    EXPECT_EQ(std::string(line, 4), std::string("\0\0\xFE\0", 4));
+    EXPECT_FALSE(reader.read(line));
+    EXPECT_FALSE(reader.failed());
     (void)std::fclose(file);
-    EXPECT_EQ(opener.binaryOpens, c.binaryOpens);
   }
 }
 
-// Opens the binary stream of a marked file as the test gives it.
-class StreamOpener : public TargetFileOpener {
- public:
-  explicit StreamOpener(std::FILE* stream) : stream(stream) {}
-  std::FILE* open(const char* /*fileName*/, bool /*binary*/) const override { return stream; }
-
- private:
-  std::FILE* stream;
-};
-
-// Where the binary stream cannot be opened, or does not begin with the mark
-// that the first one did (the file was replaced in between), nothing is read
-// and the reading fails.
-TEST(TargetFileReader, BinaryStreamMustBeginWithTheSameMark) {
-  const std::string path = testing::TempDir() + "zorwol-same-mark.txt";
-  const std::string other = testing::TempDir() + "zorwol-other-mark.txt";
-  std::ofstream(path, std::ios::binary) << le(u"a b\n");
+// Every file is read from the one stream it was opened as, in whatever
+// pieces its writer hands out, a pipe's included: a mark split across them,
+// text after a pause. Nothing past a complete mark is asked for before the
+// first line is: a writer that pauses after the mark holds nothing up.
+TEST(TargetFileReader, ReadsTheStreamItIsGivenAsItsWriterWritesIt) {
+  if (!test_files::kCanFailStreams) GTEST_SKIP() << "no scripted stream on this platform";
   struct Case {
     const char* name;
-    std::string otherBytes;  // empty: the stream cannot be opened
+    std::vector<std::string> chunks;
+    bool fold;
+    int readsForTheMark;  // the reads that the look-ahead needs
   };
+  const std::string utf16 = le(u"a b\r\n");
   const Case cases[] = {
-      {"cannot be opened", ""},
-      {"another mark", be32(U"a b\n")},
-      {"no mark", "a b\n"},
-      {"shorter than the mark", "\xFF"},
+      {"UTF-8, then the text", {kUtf8Mark, "a b\r\n"}, true, 1},
+      {"UTF-8, split", {"\xEF", "\xBB", "\xBF", "a b\r\n"}, true, 3},
+      {"UTF-16BE, then the text",
+       {test_files::kUtf16BeMark, test_files::utf16(u"a b\r\n", false)},
+       true,
+       1},
+      {"UTF-16LE, split in the middle",
+       {utf16.substr(0, 1), utf16.substr(1, 2), utf16.substr(3)},
+       false,
+       2},
+      {"UTF-32BE, one byte at a time",
+       {"", std::string(1, '\0'), std::string(1, '\0'), "\xFE", "\xFF", be32(U"a b\r\n").substr(4)},
+       true,
+       4},
+      {"plain", {"a", " b\r\n"}, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::FILE* second = nullptr;
-    if (!c.otherBytes.empty()) {
-      std::ofstream(other, std::ios::binary) << c.otherBytes;
-      second = std::fopen(other.c_str(), "rb");
-      ASSERT_NE(second, nullptr);
-    }
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    int reads = 0;
+    std::FILE* file = test_files::scriptedStream(c.chunks, false, &reads);
     ASSERT_NE(file, nullptr);
-    {
-      const StreamOpener opener(second);
-      TargetFileReader reader(file, opener, path.c_str(), true);
-      char line[kLineBufferSize];
-      EXPECT_FALSE(reader.read(line));
-      EXPECT_TRUE(reader.failed());
-    }  // the reader closes the stream it opened
+    TargetFileReader reader(file, c.fold);
+    EXPECT_EQ(reads, c.readsForTheMark);
+    char line[kLineBufferSize];
+    ASSERT_TRUE(reader.read(line));
+    EXPECT_STREQ(line, c.fold ? "a b\n" : "a b\r\n");
+    EXPECT_FALSE(reader.read(line));
+    EXPECT_FALSE(reader.failed());
     (void)std::fclose(file);
   }
 }
@@ -197,16 +179,38 @@ TEST(TargetFileReader, ReadErrorEndsEveryFileAlike) {
   const std::string cases[] = {lines, kUtf8Mark + lines, le(u"127.0.0.1 00-0D-56-AC-E4-7C\n127.0")};
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes.substr(0, 2));
-    std::FILE* file = test_files::failingStream(bytes);
-    ASSERT_NE(file, nullptr);
-    TargetFileReader reader(file, TargetFileOpener(), "failing", false);
-    char line[kLineBufferSize];
-    ASSERT_TRUE(reader.read(line));
-    EXPECT_STREQ(line, "127.0.0.1 00-0D-56-AC-E4-7C\n");
-    EXPECT_FALSE(reader.read(line));
-    EXPECT_TRUE(reader.failed());
-    EXPECT_FALSE(reader.undecodable());
-    (void)std::fclose(file);
+    for (const bool fold : {false, true}) {
+      SCOPED_TRACE(fold);
+      std::FILE* file = test_files::failingStream(bytes);
+      ASSERT_NE(file, nullptr);
+      TargetFileReader reader(file, fold);
+      char line[kLineBufferSize];
+      ASSERT_TRUE(reader.read(line));
+      EXPECT_STREQ(line, "127.0.0.1 00-0D-56-AC-E4-7C\n");
+      EXPECT_FALSE(reader.read(line));
+      EXPECT_TRUE(reader.failed());
+      EXPECT_FALSE(reader.undecodable());
+      (void)std::fclose(file);
+    }
+  }
+}
+
+// A read error right after the bytes read to look for a mark: they are no
+// line of their own.
+TEST(TargetFileReader, ReadErrorAfterTheLookAheadHandsOutNothing) {
+  if (!test_files::kCanFailStreams) GTEST_SKIP() << "no stream that fails on this platform";
+  for (const std::string& bytes : {std::string("\xEF\xBB"), std::string("\xFF"),
+                                   std::string("\0\0\xFE"), std::string("\xEF\xBB\xBF")}) {
+    for (const bool fold : {false, true}) {
+      SCOPED_TRACE(bytes.size() + (fold ? 10 : 0));
+      std::FILE* file = test_files::failingStream(bytes);
+      ASSERT_NE(file, nullptr);
+      TargetFileReader reader(file, fold);
+      char line[kLineBufferSize];
+      EXPECT_FALSE(reader.read(line));
+      EXPECT_TRUE(reader.failed());
+      (void)std::fclose(file);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test_files {
 
@@ -47,36 +49,53 @@ inline std::string be32(const std::u32string& text) { return kUtf32BeMark + utf3
 #ifdef __GLIBC__
 constexpr bool kCanFailStreams = true;
 
-// A stream that reads `bytes` and then fails with EIO, as a disk or a
-// network share may. Each read hands out what there is, as a pipe does.
-inline std::FILE* failingStream(const std::string& bytes) {
+// A stream that hands out `chunks`, one a read, as a pipe hands out what
+// its writer wrote, and then ends or, with `fails`, fails with EIO, as a
+// disk or a network share may. Where `reads` is given, it counts the reads
+// that asked the source for bytes.
+inline std::FILE* scriptedStream(std::vector<std::string> chunks, bool fails,
+                                 int* reads = nullptr) {
   struct Source {
-    std::string bytes;
+    std::vector<std::string> chunks;
     std::size_t next;
+    bool fails;
+    int* reads;
   };
   cookie_io_functions_t functions = {};
   functions.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
     auto* source = static_cast<Source*>(cookie);
-    if (source->next == source->bytes.size()) {
+    if (source->reads != nullptr) ++*source->reads;
+    while (source->next < source->chunks.size() && source->chunks[source->next].empty()) {
+      ++source->next;
+    }
+    if (source->next == source->chunks.size()) {
+      if (!source->fails) return 0;
       errno = EIO;
       return -1;
     }
-    const std::size_t count = std::min(size, source->bytes.size() - source->next);
-    source->bytes.copy(buffer, count, source->next);
-    source->next += count;
+    std::string& chunk = source->chunks[source->next];
+    const std::size_t count = std::min(size, chunk.size());
+    chunk.copy(buffer, count);
+    chunk.erase(0, count);
     return static_cast<ssize_t>(count);
   };
   functions.close = [](void* cookie) {
     delete static_cast<Source*>(cookie);
     return 0;
   };
-  return fopencookie(new Source{bytes, 0}, "r", functions);
+  return fopencookie(new Source{std::move(chunks), 0, fails, reads}, "r", functions);
 }
 #else
 constexpr bool kCanFailStreams = false;
 
-inline std::FILE* failingStream(const std::string& /*bytes*/) { return nullptr; }
+inline std::FILE* scriptedStream(std::vector<std::string> /*chunks*/, bool /*fails*/,
+                                 int* /*reads*/ = nullptr) {
+  return nullptr;
+}
 #endif
+
+// A stream that reads `bytes` and then fails.
+inline std::FILE* failingStream(const std::string& bytes) { return scriptedStream({bytes}, true); }
 
 }  // namespace test_files
 

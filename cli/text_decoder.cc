@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -14,8 +15,14 @@ const ByteOrderMark kMarks[] = {{"\xEF\xBB\xBF", 3, TextEncoding::kUtf8},
                                 {"\x00\x00\xFE\xFF", 4, TextEncoding::kUtf32Be},
                                 {"\xFE\xFF", 2, TextEncoding::kUtf16Be}};
 
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// What decoding met instead of a character.
+constexpr long kEndOfText = -1;
+constexpr long kUndecodableText = -2;
+constexpr long kReadFailed = -3;
+
+bool isSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool isHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
@@ -35,214 +42,254 @@ bool longerMarkMayFollow(const char* bytes, std::size_t length) {
 TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTranslates,
                          const char* taken, std::size_t takenLength)
     : file_(file), encoding_(encoding), textModeTranslates_(textModeTranslates) {
+  if (takenLength > kMaxTaken)
+    throw std::length_error("more bytes past a mark than a look-ahead reads");
   std::memcpy(taken_, taken, takenLength);
   takenLength_ = takenLength;
 }
 
 bool TextDecoder::read(char* line, std::size_t size) {
-  undecodable_ = false;
+  if (state_ == State::kUndecodableHandedOut || state_ == State::kFailed) return false;
   std::size_t length = 0;
+  bool textLeft = true;
   while (length + 1 < size) {
-    if (next_ == textLength_) {
-      if (decodeMore()) continue;
-      if (failed_) return false;
-      undecodable_ = bad_;
+    if (next_ == textLength_ && !decodeBlock()) {
+      textLeft = false;
       break;
     }
-    const char c = text_[next_++];
-    line[length++] = c;
-    if (c == '\n') break;
+    // A block ends at its one line feed, if it holds one: as much of it as
+    // the piece takes.
+    const std::size_t count = std::min(textLength_ - next_, size - 1 - length);
+    std::memcpy(line + length, text_ + next_, count);
+    length += count;
+    next_ += count;
+    if (next_ == textLength_ && text_[textLength_ - 1] == '\n') break;
   }
-  if (length == 0 && !undecodable_) return false;
+  if (state_ == State::kFailed) return false;
+  if (!textLeft && state_ == State::kUndecodable) {
+    state_ = State::kUndecodableHandedOut;
+  } else if (length == 0) {
+    return false;
+  }
   line[length] = '\0';
   return true;
 }
 
-int TextDecoder::nextByte() {
+inline int TextDecoder::nextByte() {
   if (takenNext_ < takenLength_) return taken_[takenNext_++];
-  const int c = std::getc(file_);
-  if (c == EOF && std::ferror(file_) != 0) failed_ = true;
-  return c;
+  return platform::getByte(file_);
 }
 
-bool TextDecoder::decodeMore() {
+template <TextEncoding kEncoding, typename NextByte>
+inline long TextDecoder::nextUtf16Unit(NextByte next, bool inside) {
+  const int a = next();
+  if (a == EOF) return endOfBytes(inside);
+  const int b = next();
+  if (b == EOF) return endOfBytes(true);
+  return kEncoding == TextEncoding::kUtf16Le ? a | b << 8 : a << 8 | b;
+}
+
+template <TextEncoding kEncoding>
+long TextDecoder::decodeSurrogates(long high) {
+  if (!isHighSurrogate(high)) return kUndecodableText;
+  // A high surrogate that the file ends after is undecodable too.
+  const long low = nextUtf16Unit<kEncoding>([this] { return nextByte(); }, true);
+  if (low < 0) return low;
+  if (!isLowSurrogate(low)) return kUndecodableText;
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+template <TextEncoding kEncoding, typename NextByte>
+inline long TextDecoder::decodeCharacter(NextByte next) {
+  if constexpr (kEncoding == TextEncoding::kUtf8) {
+    const int lead = next();
+    return lead >= 0 && lead < 0x80 ? lead : decodeUtf8(lead);
+  } else if constexpr (kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be) {
+    const long unit = nextUtf16Unit<kEncoding>(next, false);
+    return isSurrogate(unit) ? decodeSurrogates<kEncoding>(unit) : unit;
+  } else {
+    return decodeUtf32(kEncoding == TextEncoding::kUtf32Le);
+  }
+}
+
+bool TextDecoder::decodeBlock() {
   textLength_ = 0;
   next_ = 0;
-  // One character at a time, and no further than a line feed: a byte more
-  // could wait on a writer that has not written it yet.
-  bool lineFed = false;
-  while (!lineFed && unitCount_ < kBlockUnits && !ended_) {
-    const std::size_t before = unitCount_;
-    if (!decodeCharacter()) break;
-    lineFed = unitCount_ > before && units_[unitCount_ - 1] == u'\n';
-  }
-  if (failed_) {
-    unitCount_ = 0;
-    return false;
-  }
-  if ((ended_ || bad_) && heldCarriageReturn_) {
-    heldCarriageReturn_ = false;
-    units_[unitCount_++] = u'\r';
-  }
-  if (unitCount_ == 0) return false;
-  textLength_ = platform::toNarrow(units_, unitCount_, text_);
-  unitCount_ = 0;
-  // A block that the platform cannot convert fails, never goes missing.
-  if (textLength_ == platform::kNarrowFailed) {
-    textLength_ = 0;
-    bad_ = true;
-    return false;
-  }
-  return textLength_ > 0;
-}
-
-bool TextDecoder::decodeCharacter() {
-  if (bad_ || failed_) return false;
+  if (state_ != State::kText && state_ != State::kCarriageReturn) return false;
+  // One loop for each encoding: the test of the encoding stays out of it.
   switch (encoding_) {
     case TextEncoding::kUtf8:
-      return decodeUtf8();
+      return decodeBlockOf<TextEncoding::kUtf8>();
     case TextEncoding::kUtf16Le:
+      return decodeBlockOf<TextEncoding::kUtf16Le>();
     case TextEncoding::kUtf16Be:
-      return decodeUtf16();
+      return decodeBlockOf<TextEncoding::kUtf16Be>();
     case TextEncoding::kUtf32Le:
+      return decodeBlockOf<TextEncoding::kUtf32Le>();
     case TextEncoding::kUtf32Be:
-      return decodeUtf32();
+      return decodeBlockOf<TextEncoding::kUtf32Be>();
   }
   return false;
 }
 
-bool TextDecoder::decodeUtf8() {
-  const int lead = nextByte();
-  if (lead == EOF) {
-    ended_ = !failed_;
+template <TextEncoding kEncoding>
+bool TextDecoder::decodeBlockOf() {
+  // The units of the block so far, and of them those that wait in units_ to
+  // be made narrow text.
+  std::size_t units = 0;
+  std::size_t staged = 0;
+  // One character at a time, and no further than a line feed: a byte more
+  // could wait on a writer that has not written it yet.
+  while (units < kBlockUnits && (state_ == State::kText || state_ == State::kCarriageReturn)) {
+    long c = 0;
+    if (state_ == State::kText && staged == 0 && takenNext_ == takenLength_) {
+      // Most of most lines: printable ASCII, which nothing folds and which is
+      // its own narrow text in every code page, straight from the stream.
+      // Gathered as units, which the stream's own pointers cannot alias.
+      std::FILE* const file = file_;
+      char16_t* const start = units_;
+      char16_t* const end = start + (kBlockUnits - units);
+      char16_t* out = start;
+      bool other = false;
+      while (out < end) {
+        c = decodeCharacter<kEncoding>([file] { return platform::getByte(file); });
+        if (c < 0x20 || c >= 0x7F) {
+          other = true;
+          break;
+        }
+        *out++ = static_cast<char16_t>(c);
+      }
+      const auto count = static_cast<std::size_t>(out - start);
+      for (std::size_t i = 0; i < count; ++i) text_[textLength_ + i] = static_cast<char>(start[i]);
+      units += count;
+      textLength_ += count;
+      if (!other) break;
+    } else {
+      c = decodeCharacter<kEncoding>([this] { return nextByte(); });
+    }
+    // Any other ASCII that nothing folds.
+    if (c >= 0 && c < 0x80 && c != '\r' && c != 0x1A && state_ == State::kText) {
+      if (staged > 0 && !narrowStaged(staged)) return false;
+      text_[textLength_++] = static_cast<char>(c);
+      ++units;
+      if (c == '\n') break;
+      continue;
+    }
+    if (c < 0) {
+      finish(c == kEndOfText         ? State::kEnded
+             : c == kUndecodableText ? State::kUndecodable
+                                     : State::kFailed,
+             staged);
+      break;
+    }
+    const std::size_t before = staged;
+    put(static_cast<char32_t>(c), staged);
+    units += staged - before;
+    if (c == '\n') break;
+  }
+  if (state_ == State::kFailed) {
+    textLength_ = 0;
     return false;
   }
-  if (lead < 0x80) {
-    appendUnit(static_cast<char16_t>(lead));
-    return true;
+  if (staged > 0 && !narrowStaged(staged)) return false;
+  return textLength_ > 0;
+}
+
+bool TextDecoder::narrowStaged(std::size_t& staged) {
+  const std::size_t length = platform::toNarrow(units_, staged, text_ + textLength_);
+  staged = 0;
+  // Text that the platform cannot convert fails its block, never goes missing.
+  if (length == platform::kNarrowFailed) {
+    textLength_ = 0;
+    state_ = State::kUndecodable;
+    return false;
   }
+  textLength_ += length;
+  return true;
+}
+
+long TextDecoder::endOfBytes(bool inside) const {
+  if (std::ferror(file_) != 0) return kReadFailed;
+  return inside ? kUndecodableText : kEndOfText;
+}
+
+long TextDecoder::decodeUtf8(int lead) {
+  if (lead == EOF) return endOfBytes(false);
   // The shortest form only, and no surrogate or value past U+10FFFF: the
   // bounds of the first continuation byte say so.
   int length = 0;
-  char32_t c = 0;
+  long c = 0;
   int low = 0x80;
   int high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-    c = static_cast<char32_t>(lead) & 0x1Fu;
+    c = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    c = static_cast<char32_t>(lead) & 0x0Fu;
+    c = lead & 0x0F;
     if (lead == 0xE0) low = 0xA0;
     if (lead == 0xED) high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    c = static_cast<char32_t>(lead) & 0x07u;
+    c = lead & 0x07;
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    bad_ = true;
-    return false;
+    return kUndecodableText;
   }
   for (int k = 1; k < length; ++k) {
     const int continuation = nextByte();
     // Cut short by the end of the file, or not a continuation at all.
-    if (continuation == EOF || continuation < low || continuation > high) {
-      bad_ = !failed_;
-      return false;
-    }
+    if (continuation == EOF) return endOfBytes(true);
+    if (continuation < low || continuation > high) return kUndecodableText;
     low = 0x80;
     high = 0xBF;
-    c = c << 6 | (static_cast<char32_t>(continuation) & 0x3Fu);
+    c = c << 6 | (continuation & 0x3F);
   }
-  appendCodePoint(c);
-  return true;
+  return c;
 }
 
-bool TextDecoder::decodeUtf16() {
-  const bool littleEndian = encoding_ == TextEncoding::kUtf16Le;
-  // The next unit; false at the end of the file or a read error.
-  const auto nextUnit = [&](char16_t& unit, bool first) {
-    const int a = nextByte();
-    if (a == EOF) {
-      ended_ = first && !failed_;
-      bad_ = !first && !failed_;  // a high surrogate that the file ends after
-      return false;
-    }
-    const int b = nextByte();
-    if (b == EOF) {
-      bad_ = !failed_;  // an odd last byte
-      return false;
-    }
-    unit = static_cast<char16_t>(littleEndian ? a | b << 8 : a << 8 | b);
-    return true;
-  };
-  char16_t unit = 0;
-  if (!nextUnit(unit, true)) return false;
-  if (!isHighSurrogate(unit)) {
-    bad_ = isLowSurrogate(unit);
-    if (!bad_) appendUnit(unit);
-    return !bad_;
-  }
-  char16_t low = 0;
-  if (!nextUnit(low, false)) return false;
-  if (!isLowSurrogate(low)) {
-    bad_ = true;
-    return false;
-  }
-  appendUnit(unit);
-  appendUnit(low);
-  return true;
-}
-
-bool TextDecoder::decodeUtf32() {
-  const bool littleEndian = encoding_ == TextEncoding::kUtf32Le;
-  unsigned char b[4];
+long TextDecoder::decodeUtf32(bool littleEndian) {
+  // Unsigned: a long may be 32 bits, and the highest values must not turn
+  // negative.
+  char32_t c = 0;
   for (int k = 0; k < 4; ++k) {
     const int byte = nextByte();
-    if (byte == EOF) {
-      // The end of the file, or one to three bytes that it ends after.
-      ended_ = k == 0 && !failed_;
-      bad_ = k > 0 && !failed_;
-      return false;
-    }
-    b[k] = static_cast<unsigned char>(byte);
+    // The end of the file, or one to three bytes that it ends after.
+    if (byte == EOF) return endOfBytes(k > 0);
+    const auto b = static_cast<char32_t>(byte);
+    c = littleEndian ? c | b << (8 * k) : c << 8 | b;
   }
-  const char32_t c = littleEndian ? b[0] | b[1] << 8 | b[2] << 16 | char32_t{b[3]} << 24
-                                  : char32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3];
-  if (c > 0x10FFFF || isHighSurrogate(c) || isLowSurrogate(c)) {
-    bad_ = true;
-    return false;
-  }
-  appendCodePoint(c);
-  return true;
+  if (c > 0x10FFFF || isSurrogate(static_cast<long>(c))) return kUndecodableText;
+  return static_cast<long>(c);
 }
 
-void TextDecoder::appendCodePoint(char32_t c) {
-  if (c < 0x10000) {
-    appendUnit(static_cast<char16_t>(c));
-  } else {
-    appendUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-    appendUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu)));
-  }
-}
-
-void TextDecoder::appendUnit(char16_t unit) {
+void TextDecoder::put(char32_t c, std::size_t& staged) {
   if (textModeTranslates_) {
     // As the platform reads a plain file: CR LF becomes LF, and Ctrl-Z ends
     // the file.
-    if (heldCarriageReturn_) {
-      heldCarriageReturn_ = false;
-      if (unit != u'\n') units_[unitCount_++] = u'\r';
+    if (state_ == State::kCarriageReturn) {
+      state_ = State::kText;
+      if (c != U'\n') units_[staged++] = u'\r';
     }
-    if (unit == u'\r') {
-      heldCarriageReturn_ = true;
+    if (c == U'\r') {
+      state_ = State::kCarriageReturn;
       return;
     }
-    if (unit == u'\x1A') {
-      ended_ = true;
+    if (c == U'\x1A') {
+      state_ = State::kEnded;
       return;
     }
   }
-  units_[unitCount_++] = unit;
+  if (c < 0x10000) {
+    units_[staged++] = static_cast<char16_t>(c);
+  } else {
+    units_[staged++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    units_[staged++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu));
+  }
+}
+
+void TextDecoder::finish(State state, std::size_t& staged) {
+  if (state_ == State::kCarriageReturn && state != State::kFailed) units_[staged++] = u'\r';
+  state_ = state;
 }

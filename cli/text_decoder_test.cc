@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,41 +112,54 @@ std::string joined(const Reading& reading) {
 }
 
 TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
-  // The high surrogate ends the first block, its low one begins the next.
-  const Reading pair = readAll(le(std::u16string(2047, u'a') + u"\xD83D\xDE00\n"), true);
-  EXPECT_FALSE(pair.undecodable);
-#ifndef _WIN32
-  EXPECT_EQ(joined(pair), std::string(2047, 'a') + "\xF0\x9F\x98\x80\n");
-#endif
-  const Reading crlf = readAll(le(std::u16string(2047, u'a') + u"\r\n"), true);
-  EXPECT_EQ(joined(crlf), std::string(2047, 'a') + "\n");
-  const Reading shifted = readAll(le(std::u16string(2048, u'a') + u"\xD83D\xDE00\n"), false);
-  EXPECT_FALSE(shifted.undecodable);
-#ifndef _WIN32
-  EXPECT_EQ(joined(shifted), std::string(2048, 'a') + "\xF0\x9F\x98\x80\n");
-#endif
-  const Reading wide = readAll(le32(std::u32string(1023, U'a') + U"\U0001F600\n"), false);
-  EXPECT_FALSE(wide.undecodable);
-#ifndef _WIN32
-  EXPECT_EQ(joined(wide), std::string(1023, 'a') + "\xF0\x9F\x98\x80\n");
-#endif
-  for (const std::size_t before : {4093u, 4094u, 4095u}) {
+  // Around the bound of 4096 units: a pair, a CR LF, and the fullest block,
+  // 4095 units, a CR held back at the bound, then a pair.
+  const std::u16string pair = u"\xD83D\xDE00";
+  const std::string pairText = "\xF0\x9F\x98\x80";
+  for (const std::size_t before : {4094u, 4095u, 4096u, 4097u}) {
     SCOPED_TRACE(before);
-    const std::string text = std::string(before, 'a') + "\xE2\x82\xAC\n";  // the euro sign
-    const Reading reading = readAll(kUtf8Mark + text, false);
-    EXPECT_FALSE(reading.undecodable);
-#ifndef _WIN32
-    EXPECT_EQ(joined(reading), text);
+    const std::u16string line(before, u'a');
+    struct Case {
+      std::string bytes;
+      bool fold;
+      std::string text;
+    };
+    const Case cases[] = {
+        {le(line + pair + u"\n"), false, std::string(before, 'a') + pairText + "\n"},
+        {le(line + u"\r\n"), true, std::string(before, 'a') + "\n"},
+        {be(line + u"\r" + pair + u"\r\n"), true,
+         std::string(before, 'a') + "\r" + pairText + "\n"},
+        {le(line + u"\r" + pair + u"\r\n"), false,
+         std::string(before, 'a') + "\r" + pairText + "\r\n"},
+        {le32(std::u32string(before, U'a') + U"\r\U0001F600\n"), true,
+         std::string(before, 'a') + "\r" + pairText + "\n"},
+    };
+    for (const Case& c : cases) {
+      const Reading reading = readAll(c.bytes, c.fold);
+      EXPECT_FALSE(reading.undecodable);
+      std::string text = joined(reading);
+#ifdef _WIN32
+      // The ANSI code page holds no U+1F600: each '?' that stands for it is
+      // taken for the UTF-8 the test expects.
+      const std::size_t pairAt = c.text.find(pairText);
+      if (pairAt != std::string::npos) {
+        const std::size_t marks = text.find_first_not_of('?', pairAt) - pairAt;
+        text.replace(pairAt, marks, pairText);
+      }
 #endif
+      EXPECT_EQ(text, c.text);
+    }
   }
-  for (const std::size_t before : {4092u, 4093u, 4094u, 4095u}) {
+  for (const std::size_t before : {4093u, 4094u, 4095u, 4096u}) {
     SCOPED_TRACE(before);
-    const std::string text = std::string(before, 'a') + "\xF0\x9F\x98\x80\n";
-    const Reading reading = readAll(kUtf8Mark + text, false);
-    EXPECT_FALSE(reading.undecodable);
+    for (const std::string& character : {std::string("\xE2\x82\xAC"), pairText}) {
+      const std::string text = std::string(before, 'a') + character + "\n";
+      const Reading reading = readAll(kUtf8Mark + text, false);
+      EXPECT_FALSE(reading.undecodable);
 #ifndef _WIN32
-    EXPECT_EQ(joined(reading), text);
+      EXPECT_EQ(joined(reading), text);
 #endif
+    }
   }
 }
 
@@ -262,6 +276,49 @@ TEST(TextDecoder, UndecodableTextEndsTheReadingAtItsPiece) {
     EXPECT_EQ(reading.pieces, c.pieces);
     EXPECT_TRUE(reading.undecodable);
   }
+}
+
+// Once a piece that stops at undecodable text has gone out, there is no more.
+TEST(TextDecoder, NothingFollowsUndecodableText) {
+  for (const std::string& bytes : {le(u"a\n") + "x", kUtf8Mark + "a\xFF\nb\n"}) {
+    const std::string path = testing::TempDir() + "zorwol-after-undecodable.txt";
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const ByteOrderMark* mark = findByteOrderMark(bytes.data(), bytes.size());
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(std::fseek(file, static_cast<long>(mark->length), SEEK_SET), 0);
+    TextDecoder decoder(file, mark->encoding, false, "", 0);
+    char line[kPiece];
+    bool undecodable = false;
+    int pieces = 0;
+    while (decoder.read(line, sizeof line)) {
+      ++pieces;
+      undecodable = decoder.undecodable();
+      ASSERT_LT(pieces, 3);
+    }
+    EXPECT_TRUE(undecodable);
+    EXPECT_FALSE(decoder.read(line, sizeof line));
+    EXPECT_FALSE(decoder.failed());
+    (void)std::fclose(file);
+  }
+}
+
+// The bytes that a look-ahead read past the mark come first, and no more of
+// them are taken than it can read.
+TEST(TextDecoder, TakesTheBytesReadPastTheMark) {
+  const std::string path = testing::TempDir() + "zorwol-taken.txt";
+  std::ofstream(path, std::ios::binary) << test_files::utf16(u" b\n", true);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  {
+    TextDecoder decoder(file, TextEncoding::kUtf16Le, false, "a\0", 2);
+    char line[kPiece];
+    ASSERT_TRUE(decoder.read(line, sizeof line));
+    EXPECT_STREQ(line, "a b\n");
+  }
+  EXPECT_THROW(TextDecoder(file, TextEncoding::kUtf16Le, false, "abc", 3), std::length_error);
+  (void)std::fclose(file);
 }
 
 // A NUL is text like any other: the piece goes on after it.

@@ -4,18 +4,22 @@
 
 namespace platform {
 
+bool readBytesAsTheyStand(std::FILE* /*file*/) { return true; }
+
 std::size_t toNarrow(const char16_t* text, std::size_t length, char* out, bool* replaced) {
   // UTF-8 holds every character.
   if (replaced != nullptr) *replaced = false;
   char* end = out;
   for (std::size_t i = 0; i < length; ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {  // most text
+      *end++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
-    if (c < 0x80) {
-      *end++ = static_cast<char>(c);
-    } else if (c < 0x800) {
+    if (c < 0x800) {
       *end++ = static_cast<char>(0xC0 | (c >> 6));
       *end++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {

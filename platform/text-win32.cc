@@ -1,9 +1,17 @@
 // Narrow text on Windows is the ANSI code page, written without best fit.
 
 #include "platform/text.h"
+
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/win32.h"
 
 namespace platform {
+
+// The C runtime keeps a file's mode with its descriptor, and a stream that
+// has read nothing has buffered nothing, so the mode may change here.
+bool readBytesAsTheyStand(std::FILE* file) { return _setmode(_fileno(file), _O_BINARY) != -1; }
 
 std::size_t toNarrow(const wchar_t* text, std::size_t length, char* out, bool* replaced) {
   if (replaced != nullptr) *replaced = false;

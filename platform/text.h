@@ -19,6 +19,23 @@ constexpr bool kTextModeTranslates = true;
 constexpr bool kTextModeTranslates = false;
 #endif
 
+// Makes `file`, opened in mode "r" and not yet read, read the bytes that it
+// holds, as mode "rb" would: where text mode translates, the reader does what
+// it would do to plain text itself, and a marked file is decoded from the
+// same stream, a pipe's included. False where the platform refused.
+bool readBytesAsTheyStand(std::FILE* file);
+
+// The next byte of `file`, as std::getc gives it, without taking the
+// stream's lock, which costs more than the byte itself: a file is read from
+// one thread.
+inline int getByte(std::FILE* file) {
+#ifdef _WIN32
+  return _getc_nolock(file);
+#else
+  return getc_unlocked(file);
+#endif
+}
+
 // The most bytes of narrow text that one UTF-16 unit becomes.
 constexpr std::size_t kNarrowBytesPerUnit = 3;
 

@@ -424,9 +424,9 @@ class EndToEnd(unittest.TestCase):
         expected = c["output"]
         if isinstance(expected, str):
             expected = expected.format(**values).encode(PLATFORM.narrow, "replace")
-        self.assertEqual(result.stdout, expected.replace(b"\n", PLATFORM.newline.encode()))
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.returncode, c["status"])
+        # All three at once: a run that went wrong shows how.
+        self.assertEqual((result.stdout, result.stderr, result.returncode),
+                         (expected.replace(b"\n", PLATFORM.newline.encode()), b"", c["status"]))
         self.assertEqual([data for _, data in received], c["sent"])
         # A pause follows every datagram, the last one included.
         self.assertGreaterEqual(elapsed, PAUSE * len(received))
