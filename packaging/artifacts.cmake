@@ -1,6 +1,8 @@
 # zorwol_artifacts(BUILD): the rows of packaging/artifacts.tsv that BUILD (a
 # preset's name) makes, as the lists zorwol_artifact_formats and
-# zorwol_artifact_files, one entry a row, VERSION replaced.
+# zorwol_artifact_files, one entry a row, VERSION and REVISION replaced. A
+# line that is blank or begins with '#', after any white space, is no row,
+# as artifacts.py reads the table too.
 function(zorwol_artifacts build)
   set(table ${PROJECT_SOURCE_DIR}/packaging/artifacts.tsv)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
@@ -11,7 +13,7 @@ function(zorwol_artifacts build)
   set(formats)
   set(files)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^#" OR line STREQUAL "")
+    if(line MATCHES "^[ \t]*(#|$)")
       continue()
     endif()
     if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)\t[^\t]+\t[^\t]+\t[^\t]+$")
@@ -20,6 +22,7 @@ function(zorwol_artifacts build)
     if(CMAKE_MATCH_1 STREQUAL build)
       list(APPEND formats ${CMAKE_MATCH_2})
       string(REPLACE "VERSION" "${PROJECT_VERSION}" file "${CMAKE_MATCH_3}")
+      string(REPLACE "REVISION" "${ZORWOL_PACKAGE_REVISION}" file "${file}")
       list(APPEND files ${file})
     endif()
   endforeach()

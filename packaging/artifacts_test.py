@@ -11,8 +11,13 @@ Usage: artifacts_test.py
 import json
 import os
 import re
+import subprocess
+import sys
+import tempfile
 import unittest
+from unittest import mock
 
+import artifacts
 from artifacts import HERE, rows
 
 
@@ -29,6 +34,33 @@ class Artifacts(unittest.TestCase):
             self.assertIn("VERSION", row.file, row)
             self.assertNotIn(row.file, files, "a file of two rows")
             files.add(row.file)
+
+    def test_the_command_answers_what_the_module_does(self):
+        def ask(*words):
+            return subprocess.run([sys.executable, os.path.join(HERE, "artifacts.py"), *words],
+                                  capture_output=True, text=True, check=True).stdout.splitlines()
+        self.assertEqual(ask("version"), [artifacts.version()])
+        self.assertEqual(ask("revision"), [artifacts.revision()])
+        self.assertEqual(ask("rows"), [f"{row.build}\t{row.format}\t{artifacts.file_name(row)}"
+                                       for row in rows()])
+        self.assertEqual(ask("files", "--build", "release", "--format", "deb"),
+                         [f"zorwol_{artifacts.version()}-{artifacts.revision()}_amd64.deb"])
+        self.assertEqual(ask("builds"), list(dict.fromkeys(row.build for row in rows())))
+
+    def test_blank_and_comment_lines_are_no_rows(self):
+        row = "release\tdeb\tzorwol_VERSION-REVISION_amd64.deb\tholds\t3.2\tfits\n"
+        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as table:
+            table.write("# a comment\n\n  \t\n  # an indented comment\n" + row + "\n")
+        self.addCleanup(os.remove, table.name)
+        with mock.patch.object(artifacts, "TABLE", table.name):
+            self.assertEqual([r.file for r in rows()], ["zorwol_VERSION-REVISION_amd64.deb"])
+        with open(os.path.join(HERE, "artifacts.cmake"), encoding="utf-8") as f:
+            self.assertIn('line MATCHES "^[ \\t]*(#|$)"', f.read())
+        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as table:
+            table.write("release\tdeb\tfile\n")
+        self.addCleanup(os.remove, table.name)
+        with mock.patch.object(artifacts, "TABLE", table.name):
+            self.assertRaises(ValueError, rows)
 
     def test_readme_table_is_the_rows(self):
         with open(os.path.join(HERE, "README.md"), encoding="utf-8") as f:

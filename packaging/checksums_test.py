@@ -3,7 +3,8 @@
 signs it: with a throwaway OpenPGP key made here, gpg --verify accepts the
 signature and sha256sum -c the files; one changed byte in a file fails
 sha256sum -c, and one changed byte in SHA256SUMS fails the signature.
-Without a key the folder holds the list and no signature.
+Without a key the folder holds the list and no signature; a folder with no
+file is refused.
 
 Usage: checksums_test.py
 
@@ -53,6 +54,15 @@ class Checksums(unittest.TestCase):
         subprocess.run(["bash", CHECKSUMS, self.folder], env=self.env, check=True)
         self.assertEqual(sorted(os.listdir(self.folder)), sorted([*self.files, "SHA256SUMS"]))
         self.assertEqual(self.run_in_folder("sha256sum", "-c", "SHA256SUMS").returncode, 0)
+
+    def test_an_empty_folder_is_refused(self):
+        for name in self.files:
+            os.remove(os.path.join(self.folder, name))
+        result = subprocess.run(["bash", CHECKSUMS, self.folder], env=self.env,
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no file", result.stdout)
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_signed_list_verifies_and_catches_a_changed_byte(self):
         subprocess.run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key", KEY, "ed25519",

@@ -1,29 +1,10 @@
 # The release's facts, each read or formatted here once: its dates, the time
 # that binaries and packages carry, its section of NEWS, and who makes it.
 
-# The release date as seconds since 1970 (days from the civil date), and as
-# Debian's and RPM's changelogs write it.
-if(NOT ZORWOL_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-  message(FATAL_ERROR "ZORWOL_RELEASE_DATE must be YYYY-MM-DD: '${ZORWOL_RELEASE_DATE}'")
-endif()
-math(EXPR year "${CMAKE_MATCH_1}")
-math(EXPR month "${CMAKE_MATCH_2}")
-math(EXPR day "${CMAKE_MATCH_3}")
-if(month LESS_EQUAL 2)
-  math(EXPR year "${year} - 1")
-endif()
-math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400
-               + (153 * ((${month} + 9) % 12) + 2) / 5 + ${day} - 1 - 719468")
-set(release_epoch 0)
-math(EXPR release_epoch "${days} * 86400")
-set(weekdays Thu Fri Sat Sun Mon Tue Wed)
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-math(EXPR weekday "${days} % 7")
-list(GET weekdays ${weekday} weekday)
-math(EXPR month "${CMAKE_MATCH_2} - 1")
-list(GET months ${month} month)
-set(ZORWOL_CHANGELOG_DATE "${weekday}, ${CMAKE_MATCH_3} ${month} ${CMAKE_MATCH_1} 00:00:00 +0000")
-set(ZORWOL_RPM_CHANGELOG_DATE "${weekday} ${month} ${CMAKE_MATCH_3} ${CMAKE_MATCH_1}")
+# The release date as seconds since 1970, and as Debian's and RPM's
+# changelogs write it.
+include(${CMAKE_CURRENT_LIST_DIR}/release_date.cmake)
+zorwol_release_date("${ZORWOL_RELEASE_DATE}")
 
 # The time that binaries and packages carry instead of the build's:
 # SOURCE_DATE_EPOCH where it is set, else the time of the last commit where

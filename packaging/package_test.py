@@ -4,7 +4,7 @@ they are exactly the files named, the rows of packaging/artifacts.tsv for
 this build, and what each holds, with the check of its format's folder
 (packaging/FORMAT/check.py).
 
-Usage: package_test.py BUILD_DIR LINKED OBJDUMP RUNNER FILE...
+Usage: package_test.py BUILD_DIR LINKED OBJDUMP RUNNER FORMAT=FILE...
 
 LINKED says what the Linux program links statically: full (everything),
 runtime (libstdc++ and libgcc) or dynamic. RUNNER, empty natively, is how a
@@ -25,14 +25,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FORMATS = {".deb": "deb", ".rpm": "rpm", ".tar.gz": "tarball", ".zip": "zip"}
 sys.path.insert(0, os.path.join(HERE, "sbom"))
 import artifacts  # noqa: E402
 import sbom  # noqa: E402
-
-
-def format_of(name):
-    return next(kind for ending, kind in FORMATS.items() if name.endswith(ending))
 
 
 def load_check(kind):
@@ -47,6 +42,7 @@ class Context:
 
     def __init__(self):
         self.version = artifacts.version()
+        self.revision = artifacts.revision()
         with open(os.path.join(self.source, "NEWS")) as f:
             section = f.read().split(f"\nzorwol {self.version}, ", 1)[1]
         # The release's first entry, as the changelogs carry it.
@@ -70,7 +66,8 @@ class Context:
 
 
 CONTEXT = Context()
-EXPECTED = []
+# The format of each file to be made, as the build's rows give it.
+EXPECTED = {}
 
 
 class Package(unittest.TestCase):
@@ -80,22 +77,26 @@ class Package(unittest.TestCase):
             subprocess.run(["cpack", "--config", os.path.join(CONTEXT.build, "CPackConfig.cmake"),
                             "-B", folder], check=True, capture_output=True,
                            preexec_fn=lambda: os.umask(0o077))
-            made = sorted(name for name in os.listdir(folder) if name.endswith(tuple(FORMATS)))
+            # Every file made, but the description of the staged files that
+            # CPack's External generator writes for the RPM's maker.
+            made = sorted(name for name in os.listdir(folder)
+                          if os.path.isfile(os.path.join(folder, name))
+                          and not name.endswith(".json"))
             self.assertEqual(made, sorted(EXPECTED))
-            for name in EXPECTED:
+            for name, kind in EXPECTED.items():
                 with self.subTest(name):
-                    load_check(format_of(name))(self, os.path.join(folder, name), CONTEXT)
+                    load_check(kind)(self, os.path.join(folder, name), CONTEXT)
             # The oldest Linux of each row is its program's.
             oldest = {artifacts.file_name(row): row.oldest_linux for row in artifacts.rows()}
             for name in EXPECTED:
                 if oldest.get(name, "-") == "-":
                     continue
                 with self.subTest(name), tempfile.NamedTemporaryFile() as program:
-                    program.write(sbom.program_in(os.path.join(folder, name))[1])
+                    program.write(sbom.program_in(os.path.join(folder, name), EXPECTED[name])[1])
                     program.flush()
                     self.assertEqual(CONTEXT.oldest_linux(program.name), oldest[name])
             # The .debs of one build differ in their architecture alone.
-            debs = [os.path.join(folder, name) for name in EXPECTED if name.endswith(".deb")]
+            debs = [os.path.join(folder, name) for name, kind in EXPECTED.items() if kind == "deb"]
             data = {subprocess.run(["ar", "p", deb, "data.tar.gz"], capture_output=True,
                                    check=True).stdout for deb in debs}
             self.assertLessEqual(len(data), 1)
@@ -106,10 +107,12 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     CONTEXT.build, CONTEXT.linked, CONTEXT.objdump, runner = sys.argv[1:5]
     CONTEXT.runner = runner.split()
-    EXPECTED[:] = sys.argv[5:]
+    for pair in sys.argv[5:]:
+        kind, name = pair.split("=", 1)
+        EXPECTED[name] = kind
     del sys.argv[1:]
     missing = [tool for tool in ("file", "dpkg-shlibdeps") if shutil.which(tool) is None]
-    if missing and any(name.endswith(".deb") for name in EXPECTED):
+    if missing and "deb" in EXPECTED.values():
         print(f"{'failed' if os.environ.get('CI') == 'true' else 'skipped'}: no package was "
               f"made or checked: a .deb needs {' and '.join(missing)}")
         sys.exit(1 if os.environ.get("CI") == "true" else 77)

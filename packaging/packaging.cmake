@@ -50,7 +50,7 @@ if(NOT zorwol_artifact_files)
                       OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     endif()
     set(zorwol_artifact_formats deb)
-    set(zorwol_artifact_files zorwol_${PROJECT_VERSION}-1_${architecture}.deb)
+    set(zorwol_artifact_files zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_${architecture}.deb)
     if(fully_static)
       list(APPEND zorwol_artifact_formats tarball)
       list(APPEND zorwol_artifact_files
@@ -58,8 +58,11 @@ if(NOT zorwol_artifact_files)
     endif()
   endif()
 endif()
-# Read by the package test.
-set(ZORWOL_ARTIFACT_FILES ${zorwol_artifact_files})
+# Read by the package test: FORMAT=FILE of each.
+set(ZORWOL_ARTIFACTS)
+foreach(format file IN ZIP_LISTS zorwol_artifact_formats zorwol_artifact_files)
+  list(APPEND ZORWOL_ARTIFACTS ${format}=${file})
+endforeach()
 
 set(CPACK_GENERATOR)
 if(WIN32)
@@ -103,4 +106,16 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/packages.cmake)
 set(CPACK_ZORWOL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_ZORWOL_SOURCE_DATE_EPOCH ${ZORWOL_SOURCE_DATE_EPOCH})
 set(CPACK_ZORWOL_STRIP ${CMAKE_STRIP})
-include(CPack)
+# cpack runs the scripts that make the packages' bytes from CMake 3.19 on;
+# an older one would make lesser packages without a word. Below it a
+# release build stops, and any other has no cpack configuration, so that
+# cpack refuses.
+set(ZORWOL_PACKAGING_CMAKE 3.19)
+if(CMAKE_VERSION VERSION_LESS ZORWOL_PACKAGING_CMAKE)
+  if(ZORWOL_RELEASE_BUILD)
+    message(FATAL_ERROR "The packages of a release need CMake ${ZORWOL_PACKAGING_CMAKE} or later")
+  endif()
+  message(STATUS "No packages: they need CMake ${ZORWOL_PACKAGING_CMAKE} or later")
+else()
+  include(CPack)
+endif()

@@ -13,7 +13,7 @@ def check(test, deb, context):
         return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True,
                               text=True, check=True).stdout
 
-    test.assertEqual(field("Version"), f"{context.version}-1\n")
+    test.assertEqual(field("Version"), f"{context.version}-{context.revision}\n")
     architecture = re.match(r"zorwol_[^_]+_(\w+)\.deb$", os.path.basename(deb))[1]
     test.assertEqual(field("Architecture"), architecture + "\n")
     if context.linked == "full":
@@ -64,7 +64,7 @@ def check(test, deb, context):
         # No name and no time in the header; compressed at most (XFL 2).
         test.assertEqual((header[3], header[4:8], header[8]), (0, b"\0\0\0\0", 2), name)
     with gzip.open(os.path.join(tree, "usr/share/doc/zorwol/changelog.Debian.gz"), "rt") as f:
-        test.assertTrue(f.read().startswith(f"zorwol ({context.version}-1) "))
+        test.assertTrue(f.read().startswith(f"zorwol ({context.version}-{context.revision}) "))
     # The licence in Debian's format says what LICENSE says.
     with open(os.path.join(context.source, "LICENSE")) as f:
         licence = f.read()

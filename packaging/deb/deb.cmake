@@ -6,17 +6,27 @@
 
 # zorwol_source_package(FILE VARIABLE): "source (= version)" of the Debian
 # package that holds the file the compiler would link, for Static-Built-Using.
+# Where dpkg-query cannot say, VARIABLE is empty and zorwol_deb_unknown
+# says why: a release build stops here, any other when it packs a .deb.
 function(zorwol_source_package file variable)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   get_filename_component(path "${path}" REALPATH)
-  execute_process(COMMAND dpkg-query -S "${path}"
+  execute_process(COMMAND dpkg-query -S "${path}" RESULT_VARIABLE status
                   OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REGEX REPLACE "[:,].*" "" owner "${owner}")
   set(source "")
-  if(owner)
+  if(status EQUAL 0 AND owner)
     execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${owner}
-                    OUTPUT_VARIABLE source ERROR_QUIET)
+                    RESULT_VARIABLE status OUTPUT_VARIABLE source ERROR_QUIET)
+  endif()
+  if(NOT status EQUAL 0 OR NOT source MATCHES "^[^ ]+ \\(= [^ ]+\\)$")
+    set(why "dpkg-query cannot name the Debian source package of ${path} (${status})")
+    if(ZORWOL_RELEASE_BUILD)
+      message(FATAL_ERROR "${why}: the .deb's Static-Built-Using needs it")
+    endif()
+    set(zorwol_deb_unknown "${why}" PARENT_SCOPE)
+    set(source "")
   endif()
   set(${variable} "${source}" PARENT_SCOPE)
 endfunction()
@@ -74,6 +84,7 @@ install(FILES ${staged}/lintian-overrides
         COMPONENT deb EXCLUDE_FROM_ALL)
 
 # The source packages of what is linked in, for Static-Built-Using.
+set(zorwol_deb_unknown "")
 if(fully_static)
   zorwol_source_package(libc.a libc)
   zorwol_source_package(libstdc++.a runtime)
@@ -81,6 +92,8 @@ if(fully_static)
 elseif(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
   zorwol_source_package(libstdc++.a CPACK_ZORWOL_STATIC_BUILT_USING)
 endif()
+# Read by remake.cmake, which makes no .deb without the field.
+set(CPACK_ZORWOL_DEB_UNKNOWN "${zorwol_deb_unknown}")
 
 if(fully_static)
   add_custom_command(OUTPUT ${staged}/THIRD-PARTY-NOTICES.gz
@@ -96,7 +109,7 @@ list(APPEND zorwol_made_formats deb)
 zorwol_artifact_files_of(deb deb_files)
 if(deb_files)
   list(APPEND CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZORWOL_PACKAGE_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION "${ZORWOL_SECTION}")
   # One package of the program and the .deb's own files.
   set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -107,7 +120,7 @@ if(deb_files)
   # could differ, so one 32-bit ARM program serves armel and armhf alike.
   set(CPACK_ZORWOL_DEB_ARCHITECTURES)
   foreach(deb IN LISTS deb_files)
-    if(NOT deb MATCHES "^zorwol_${PROJECT_VERSION}-1_([a-z0-9]+)\\.deb$")
+    if(NOT deb MATCHES "^zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_([a-z0-9]+)\\.deb$")
       message(FATAL_ERROR "packaging/artifacts.tsv: not a .deb of zorwol ${PROJECT_VERSION}: ${deb}")
     endif()
     list(APPEND CPACK_ZORWOL_DEB_ARCHITECTURES ${CMAKE_MATCH_1})

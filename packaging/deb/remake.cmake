@@ -4,6 +4,9 @@
 # Static-Built-Using, the source packages of what the program links
 # statically. The same files are then packed once more for each other
 # Debian architecture of the build's rows, beside the packages.
+if(CPACK_ZORWOL_DEB_UNKNOWN)
+  message(FATAL_ERROR "No .deb: ${CPACK_ZORWOL_DEB_UNKNOWN}, which Static-Built-Using needs")
+endif()
 set(tree ${package}.tree)
 file(REMOVE_RECURSE ${tree})
 zorwol_execute(COMMAND dpkg-deb --raw-extract ${package} ${tree})

@@ -12,9 +12,9 @@ def check(test, rpm, context):
         return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True,
                               check=True).stdout
 
-    machine = re.match(r"zorwol-[^-]+-1\.(\w+)\.rpm$", os.path.basename(rpm))[1]
+    machine = re.match(r"zorwol-[^-]+-\d+\.(\w+)\.rpm$", os.path.basename(rpm))[1]
     test.assertEqual(query("--qf", "%{NAME} %{VERSION}-%{RELEASE} %{ARCH} %{LICENSE}"),
-                     f"zorwol {context.version}-1 {machine} MIT")
+                     f"zorwol {context.version}-{context.revision} {machine} MIT")
     # Its changelog is the release's section of NEWS.
     test.assertIn(context.first_news, query("--changelog"))
     test.assertEqual(query("-l").split(), [

@@ -6,8 +6,9 @@ link map and copyright files as its THIRD-PARTY-NOTICES, named with its
 Debian package and version as installed here, its source package and
 version, a purl and its licence. The same artifact gives the same bytes.
 
-Usage: sbom.py BUILD_DIR ARTIFACT OUTPUT
+Usage: sbom.py BUILD_DIR ARTIFACT FORMAT OUTPUT
 
+FORMAT is the artifact's format, as packaging/artifacts.tsv gives it.
 BUILD_DIR is the build folder that made ARTIFACT: its link map, and what
 cpack was told (the version, the maintainer, SOURCE_DATE_EPOCH).
 """
@@ -54,27 +55,28 @@ def digests(data):
             {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
 
 
-def program_in(artifact):
-    """The program's path inside the artifact, and its bytes."""
+def program_in(artifact, kind):
+    """The program's path inside the artifact of that format (the table's
+    column), and its bytes."""
     name = os.path.basename(artifact)
-    if name.endswith(".zip"):
+    if kind == "zip":
         with zipfile.ZipFile(artifact) as archive:
             return "zorwol.exe", archive.read("zorwol.exe")
-    if name.endswith(".deb"):
+    if kind == "deb":
         data = subprocess.run(["dpkg-deb", "--fsys-tarfile", artifact], capture_output=True,
                               check=True).stdout
         with tarfile.open(fileobj=io.BytesIO(data)) as archive:
             return "usr/bin/zorwol", archive.extractfile("./usr/bin/zorwol").read()
-    if name.endswith(".rpm"):
+    if kind == "rpm":
         payload = subprocess.run(["rpm2cpio", artifact], capture_output=True, check=True).stdout
         data = subprocess.run(["cpio", "-i", "--quiet", "--to-stdout", "./usr/bin/zorwol"],
                               input=payload, capture_output=True, check=True).stdout
         return "usr/bin/zorwol", data
-    if name.endswith(".tar.gz"):
+    if kind == "tarball":
         path = name.removesuffix(".tar.gz") + "/zorwol"
         with tarfile.open(artifact) as archive:
             return path, archive.extractfile(path).read()
-    raise ValueError(f"no program known in {name}")
+    raise ValueError(f"no program known in a {kind}: {name}")
 
 
 def part_of(package, path, member):
@@ -187,14 +189,14 @@ def components(map_text):
     return [found[part] for part in sorted(found)]
 
 
-def sbom(build, artifact):
+def sbom(build, artifact, kind):
     settings = cpack_settings(build)
     version = settings["CPACK_PACKAGE_VERSION"]
     maintainer = re.fullmatch(r"(.+) <(.+)>", settings["CPACK_PACKAGE_CONTACT"])
     epoch = int(settings["CPACK_ZORWOL_SOURCE_DATE_EPOCH"])
     with open(artifact, "rb") as f:
         artifact_bytes = f.read()
-    path, program = program_in(artifact)
+    path, program = program_in(artifact, kind)
     with open(os.path.join(build, "zorwol.map"), encoding="utf-8") as f:
         parts = components(f.read())
     zorwol_purl = f"pkg:generic/zorwol@{version}"
@@ -245,11 +247,11 @@ def sbom(build, artifact):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    build_dir, artifact_file, output = sys.argv[1:]
+    build_dir, artifact_file, kind, output = sys.argv[1:]
     try:
-        document = sbom(build_dir, artifact_file)
+        document = sbom(build_dir, artifact_file, kind)
     except LookupError as error:
         sys.exit(f"sbom.py: {error}")
     with open(output, "w", encoding="utf-8") as out:

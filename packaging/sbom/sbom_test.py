@@ -32,7 +32,7 @@ DIST = BUILD_ROOT = None
 
 
 def rows():
-    return [(row.build, artifacts.file_name(row)) for row in artifacts.rows()]
+    return [(row.build, row.format, artifacts.file_name(row)) for row in artifacts.rows()]
 
 
 def validate(*files):
@@ -63,12 +63,12 @@ def debian_of(component):
 
 class Release(unittest.TestCase):
     def test_every_sbom_validates(self):
-        files = [os.path.join(DIST, file + ".cdx.json") for _, file in rows()]
+        files = [os.path.join(DIST, file + ".cdx.json") for _, _, file in rows()]
         result = validate(*files)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_each_sbom_is_its_artifact(self):
-        for build, file in rows():
+        for build, kind, file in rows():
             with self.subTest(file):
                 with open(os.path.join(DIST, file + ".cdx.json"), encoding="utf-8") as f:
                     document = json.load(f)
@@ -77,7 +77,7 @@ class Release(unittest.TestCase):
                     data = f.read()
                 zorwol = document["metadata"]["component"]
                 self.assertEqual({h["alg"]: h["content"] for h in zorwol["hashes"]}, hashes(data))
-                path, program = sbom.program_in(artifact)
+                path, program = sbom.program_in(artifact, kind)
                 components = {c["bom-ref"]: c for c in document["components"]}
                 self.assertEqual({h["alg"]: h["content"] for h in components["program"]["hashes"]},
                                  hashes(program))
@@ -95,7 +95,7 @@ class Release(unittest.TestCase):
                 self.assertEqual(sorted(graph["program"]), sorted(c["bom-ref"] for c in parts))
 
     def test_a_broken_sbom_fails(self):
-        _, file = rows()[0]
+        _, _, file = rows()[0]
         with open(os.path.join(DIST, file + ".cdx.json"), encoding="utf-8") as f:
             document = json.load(f)
         no_version = copy.deepcopy(document)
@@ -119,7 +119,7 @@ class Release(unittest.TestCase):
         present = sorted(name for name in os.listdir(DIST)
                          if name not in ("SHA256SUMS", "SHA256SUMS.asc"))
         self.assertEqual(listed, present)
-        for _, file in rows():
+        for _, _, file in rows():
             self.assertIn(file, listed)
             self.assertIn(file + ".cdx.json", listed)
         subprocess.run(["sha256sum", "-c", "--quiet", "SHA256SUMS"], cwd=DIST, check=True)
