@@ -10,6 +10,11 @@ port of an unattended example are replaced by the test's own.
 
 Usage: examples_test.py PAGE PROGRAM
        examples_test.py --wine README_TXT ZORWOL_EXE
+       examples_test.py --for-system PAGE FOLDER
+
+The last writes into FOLDER, for .ci/bare-debian to try on a system, the
+page's systemd units, its crontab line (crontab) and its install lines
+(install).
 
 PAGE is the manual page's source as the build makes it. Each example's port
 9 becomes a listener's; the addresses are loopback ones.
@@ -67,6 +72,23 @@ def examples_of(text, start):
             if line.startswith(" " * 8) and line.strip().startswith(start)]
 
 
+def manual_unattended():
+    """The page's crontab line, and its systemd service and timer as files
+    hold them."""
+    section = manual_section(manual_page(), "RUNNING UNATTENDED")
+    units, unit = [], None
+    for line in section.splitlines():
+        if line.strip() == "[Unit]":
+            unit = []
+            units.append(unit)
+        if unit is not None:
+            if line.startswith(" " * 8) or not line.strip():
+                unit.append(line.strip())
+            else:
+                unit = None
+    return examples_of(section, "30 ")[0], ["\n".join(unit).strip() + "\n" for unit in units]
+
+
 def manual_examples():
     """The page's example commands, and the target file it shows."""
     page = manual_page()
@@ -92,8 +114,9 @@ def readme_unattended():
     with open(DOCUMENT, encoding="ascii") as f:
         text = f.read().replace("\r\n", "\n")
     section = text.split("\nRunning it unattended\n", 1)[1]
-    name = re.search(r"A batch file, (\S+):\n", section)[1]
-    batch = section.split(f"A batch file, {name}:\n\n", 1)[1].split("\n\n", 1)[0]
+    found = re.search(r"A batch file,\s+(\S.*?\.cmd):\n\n", section)
+    name = found[1]
+    batch = section[found.end():].split("\n\n", 1)[0]
     schtasks = next(line.strip() for line in section.splitlines()
                     if line.strip().startswith("schtasks "))
     return name, [line[2:] for line in batch.splitlines()], schtasks
@@ -182,27 +205,30 @@ class Examples(unittest.TestCase):
     def test_manual_crontab_line_and_units(self):
         if WINE:
             self.skipTest("the manual's examples are for a POSIX shell")
-        page = manual_page()
-        section = manual_section(page, "RUNNING UNATTENDED")
+        line, units = manual_unattended()
         _, target_file = manual_examples()
-        cron = re.fullmatch(r"((?:\S+ ){5})(/\S+/zorwol) 9 @(/\S+) >>(/\S+) 2>&1",
-                            examples_of(section, "30 ")[0])
+        cron = re.fullmatch(r'((?:\S+ ){5})\{ date -Is; (/\S+/zorwol) 9 @(/\S+); '
+                            r'echo "status \$\?"; \} >>(/\S+) 2>&1', line)
         self.assertIsNotNone(cron, "five time fields, absolute paths and a log")
+        # The program that a .deb and an RPM install.
+        self.assertEqual(cron[2], "/usr/bin/zorwol")
         for field, pattern in zip(cron[1].split(), (r"\d+", r"\d+", r"\*", r"\*", r"[\d,-]+")):
             self.assertRegex(field, "^" + pattern + "$")
         # The command as cron runs it, with the test's program, file, log and port.
         folder = self.in_folder(target_file)
         log = os.path.join(folder, "zorwol.log")
-        command = examples_of(section, "30 ")[0].split(None, 5)[5]
+        command = line.split(None, 5)[5]
         command = (command.replace(cron[2], PROGRAM).replace(cron[3], f"{folder}/targets.txt")
                    .replace(cron[4], log))
         self.check(FILE_FORM, target_file, lambda port: subprocess.run(
             ["sh", "-c", command.replace(" 9 @", f" {port} @")], cwd="/",
             capture_output=True, timeout=60))
+        # The time of the run, what zorwol said (nothing) and its status.
         with open(log) as f:
-            self.assertEqual(f.read(), "")
+            self.assertRegex(f.read(), r"^\d{4}-\d\d-\d\dT[\d:]+[+-][\d:]+\nstatus 0\n$")
         # The units: the same absolute command, once, and a timer for it.
-        units = section.split("[Unit]")[1:]
+        # .ci/bare-debian has systemd-analyze verify them where the .deb is
+        # installed.
         self.assertEqual(len(units), 2)
         self.assertRegex(units[0], r"\n *Type=oneshot\n")
         self.assertEqual(re.findall(r"ExecStart=(.*)", units[0]),
@@ -221,8 +247,9 @@ class Examples(unittest.TestCase):
         self.addCleanup(shutil.rmtree, prefix)
         shutil.copy(PROGRAM, os.path.join(source, "zorwol"))
         shutil.copy(DOCUMENT, os.path.join(source, "zorwol.1"))
+        # As a fresh Debian's /usr/local: no man1 folder yet.
         os.makedirs(os.path.join(prefix, "bin"))
-        os.makedirs(os.path.join(prefix, "share/man/man1"))
+        os.makedirs(os.path.join(prefix, "share/man"))
         for line in lines:
             subprocess.run(["sh", "-c", line.replace("/usr/local/", prefix + "/")], cwd=source,
                            check=True)
@@ -238,7 +265,9 @@ class Examples(unittest.TestCase):
         self.assertRegex(folder, r"^[A-Z]:\\")
         # Every path of the batch file is absolute: in the folder of the task.
         self.assertEqual(re.findall(r"(?<![\w:\\])\w+\.(?:exe|txt|log)", " ".join(batch)), [])
-        self.assertRegex(schtasks, r'^schtasks /create /tn "[^"]+" /tr ' + re.escape(name) +
+        # A path with spaces is quoted inside /tr with \".
+        quoted = '"\\"' + name + '\\""' if " " in name else name
+        self.assertRegex(schtasks, r'^schtasks /create /tn "[^"]+" /tr ' + re.escape(quoted) +
                          r" /sc weekly /d (MON|TUE|WED|THU|FRI|SAT|SUN)(,(MON|TUE|WED|THU|FRI|SAT|SUN))*"
                          r" /st \d\d:\d\d /ru SYSTEM$")
         # The batch file run in wine's cmd, from another folder, with the
@@ -259,6 +288,35 @@ class Examples(unittest.TestCase):
         self.check(FILE_FORM, target_file, run_batch)
         with open(os.path.join(work, "wake.log"), "rb") as f:
             self.assertEqual(f.read(), b"")
+
+    def test_commands_for_other_machines_have_their_forms(self):
+        """What cannot run here (powercfg, netsh, icacls, schtasks) holds to
+        the forms that Windows' own documentation gives them."""
+        if WINE:
+            with open(DOCUMENT, encoding="ascii") as f:
+                text = " ".join(f.read().split())
+        else:
+            text = " ".join(manual_page().split())
+        # A device name, as wake_programmable lists it, not the connection's.
+        enable = re.findall(r'powercfg /deviceenablewake "([^"]+)"', text)
+        self.assertTrue(enable)
+        self.assertNotIn("Ethernet", enable)
+        self.assertIn("powercfg /devicequery wake_programmable", text)
+        # The narrow fix for Fast Startup beside the wide one.
+        self.assertIn("Turn on fast startup", text)
+        self.assertRegex(text, r"powercfg /hibernate off \S+ (too|also)|removes hibernation")
+        # A neighbour entry, and how it goes again.
+        self.assertRegex(text, r'netsh interface ipv4 add neighbors "[^"]+" ADDRESS '
+                               r"[0-9a-f]{2}(-[0-9a-f]{2}){5}\b")
+        self.assertRegex(text, r'netsh interface ipv4 delete neighbors "[^"]+" ADDRESS\b')
+        if not WINE:
+            return
+        # A folder that SYSTEM runs from, locked down by well-known SIDs.
+        self.assertRegex(text, r"icacls C:\\\S+ /inheritance:r( /grant:r \*S-1-5-[\d-]+:"
+                               r"\(OI\)\(CI\)(F|RX))+ ")
+        # The task's last result, read by its name.
+        name = re.search(r'schtasks /create /tn "([^"]+)"', text)[1]
+        self.assertIn(f'schtasks /query /tn "{name}" /v /fo list', text)
 
     def test_readme_examples_in_cmd(self):
         if not WINE:
@@ -292,6 +350,15 @@ class Examples(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--for-system":
+        DOCUMENT, folder = sys.argv[2:]
+        line, (service, timer) = manual_unattended()
+        install = examples_of(manual_section(manual_page(), "THE FIRST WAKE"), "install ")
+        for name, text in (("zorwol-wake.service", service), ("zorwol-wake.timer", timer),
+                           ("crontab", line + "\n"), ("install", "\n".join(install) + "\n")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        sys.exit(0)
     if len(sys.argv) == 4 and sys.argv[1] == "--wine":
         WINE = True
         if shutil.which("wine") is None:
