@@ -42,7 +42,7 @@ function(zorwol_artifact_files_of format variable)
 endfunction()
 
 # zorwol_artifact_file_of(FORMAT VARIABLE): the one file of that format, or
-# nothing; a build makes at most one of a format that CPack names itself.
+# nothing; a build makes at most one of a format that names no architecture.
 function(zorwol_artifact_file_of format variable)
   zorwol_artifact_files_of(${format} found)
   list(LENGTH found count)

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""Makes the build's packages with cpack in a scratch folder and checks that
-they are exactly the files named, the rows of packaging/artifacts.tsv for
+"""Makes the build's packages with pack.py in a scratch folder and checks
+that they are exactly the files named, the rows of packaging/artifacts.tsv for
 this build, and what each holds, with the check of its format's folder
 (packaging/FORMAT/check.py).
 
 Usage: package_test.py BUILD_DIR LINKED OBJDUMP RUNNER FORMAT=FILE...
 
 LINKED says what the Linux program links statically: full (everything),
-runtime (libstdc++ and libgcc) or dynamic. RUNNER, empty natively, is how a
+runtime (libstdc++ and libgcc) or dynamic; windows for zorwol.exe. RUNNER, empty natively, is how a
 packaged program of a cross build runs (qemu-user on a given core).
 
-Exits 77, which CTest counts as skipped, where cpack cannot make a .deb
+Exits 77, which CTest counts as skipped, where no .deb can be made
 (no file or dpkg-shlibdeps, as on a distribution other than Debian's), but
 under CI=true, where nothing may be skipped.
 """
@@ -74,14 +74,11 @@ class Package(unittest.TestCase):
     def test_packages(self):
         with tempfile.TemporaryDirectory() as folder:
             # Under the strictest usual umask, so the modes checked owe nothing to it.
-            subprocess.run(["cpack", "--config", os.path.join(CONTEXT.build, "CPackConfig.cmake"),
-                            "-B", folder], check=True, capture_output=True,
-                           preexec_fn=lambda: os.umask(0o077))
-            # Every file made, but the description of the staged files that
-            # CPack's External generator writes for the RPM's maker.
-            made = sorted(name for name in os.listdir(folder)
-                          if os.path.isfile(os.path.join(folder, name))
-                          and not name.endswith(".json"))
+            packed = subprocess.run([sys.executable, os.path.join(HERE, "pack.py"),
+                                     CONTEXT.build, folder], capture_output=True, text=True,
+                                    preexec_fn=lambda: os.umask(0o077))
+            self.assertEqual(packed.returncode, 0, packed.stdout + packed.stderr)
+            made = sorted(os.listdir(folder))
             self.assertEqual(made, sorted(EXPECTED))
             for name, kind in EXPECTED.items():
                 with self.subTest(name):

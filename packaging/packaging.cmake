@@ -1,14 +1,17 @@
 # What zorwol ships, and how. The release's facts are read in facts.cmake;
-# the rows of artifacts.tsv say which packages this build makes; each
-# format's folder beside this file holds its install rules, the script that
-# makes it and its checks. Two builds of one commit give the same bytes.
+# the rows of artifacts.tsv say which packages this build makes. The install
+# rules are the one list of what goes where, each format's by a component of
+# its own; pack.py stages them once with cmake --install, and each format's
+# folder beside this file makes its package from that tree with its own
+# tool (make.py) and checks it (check.py). Two builds of one commit give the
+# same bytes. `cmake --build BUILD --target packages` makes them in BUILD.
 
 include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/artifacts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/notices/notices.cmake)
 
 set(ZORWOL_RELEASE_BUILD "" CACHE STRING
-    "The build of packaging/artifacts.tsv whose rows cpack makes (a preset's name)")
+    "The build of packaging/artifacts.tsv whose rows this build packs (a preset's name)")
 
 if(WIN32)
   # The linker stamps a Windows program with this time.
@@ -27,10 +30,21 @@ configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ON
 # The files that go beside the program, made in the build folder.
 set(staged ${PROJECT_BINARY_DIR}/package)
 set(gzip_file -P ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake)
+set(zorwol_package_outputs)
 
 set(fully_static FALSE)
 if(ZORWOL_FULLY_STATIC AND NOT ZORWOL_SANITIZE AND NOT WIN32)
   set(fully_static TRUE)
+endif()
+# What the Linux program links statically: read by the package test too.
+if(WIN32)
+  set(ZORWOL_LINKED windows)
+elseif(fully_static)
+  set(ZORWOL_LINKED full)
+elseif(ZORWOL_STATIC_RUNTIME AND NOT ZORWOL_SANITIZE)
+  set(ZORWOL_LINKED runtime)
+else()
+  set(ZORWOL_LINKED dynamic)
 endif()
 
 # The packages of this build: its rows, or where it has none (a build
@@ -50,7 +64,8 @@ if(NOT zorwol_artifact_files)
                       OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     endif()
     set(zorwol_artifact_formats deb)
-    set(zorwol_artifact_files zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_${architecture}.deb)
+    set(zorwol_artifact_files
+        zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_${architecture}.deb)
     if(fully_static)
       list(APPEND zorwol_artifact_formats tarball)
       list(APPEND zorwol_artifact_files
@@ -64,7 +79,23 @@ foreach(format file IN ZIP_LISTS zorwol_artifact_formats zorwol_artifact_files)
   list(APPEND ZORWOL_ARTIFACTS ${format}=${file})
 endforeach()
 
-set(CPACK_GENERATOR)
+# zorwol_json(VARIABLE TEXT): TEXT as a JSON string.
+function(zorwol_json variable text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  string(REPLACE "\r" "\\r" text "${text}")
+  string(REPLACE "\t" "\\t" text "${text}")
+  set(${variable} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+# zorwol_fact(KEY TEXT): a fact of packaging.json, which pack.py and the
+# SBOMs read; the formats' rules add theirs too.
+set(zorwol_facts "")
+function(zorwol_fact key text)
+  zorwol_json(value "${text}")
+  set(zorwol_facts "${zorwol_facts},\n  \"${key}\": ${value}" PARENT_SCOPE)
+endfunction()
+
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows-resources.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/zip/zip.cmake)
@@ -75,15 +106,24 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT generic)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT generic)
-  include(${CMAKE_CURRENT_LIST_DIR}/deb/deb.cmake)
   if(fully_static)
     # A fully static program ships its notices.
-    zorwol_notices(zorwol THIRD-PARTY-NOTICES)
+    zorwol_static_parts(THIRD-PARTY-NOTICES)
+  elseif(ZORWOL_LINKED STREQUAL "runtime")
+    # For the .deb's Static-Built-Using: read on Debian's tools, so a build
+    # elsewhere needs none (and makes no .deb).
+    find_program(ZORWOL_DPKG_QUERY dpkg-query)
+    if(ZORWOL_DPKG_QUERY)
+      zorwol_static_parts()
+    endif()
+  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/deb/deb.cmake)
+  if(fully_static)
     include(${CMAKE_CURRENT_LIST_DIR}/tarball/tarball.cmake)
     include(${CMAKE_CURRENT_LIST_DIR}/rpm/rpm.cmake)
   endif()
-  add_custom_target(zorwol_package_files ALL DEPENDS ${package_files})
 endif()
+add_custom_target(zorwol_package_files ALL DEPENDS ${zorwol_package_outputs})
 
 # A row that this build cannot make fails here, never goes missing.
 foreach(format IN LISTS zorwol_artifact_formats)
@@ -93,29 +133,34 @@ foreach(format IN LISTS zorwol_artifact_formats)
   endif()
 endforeach()
 
-set(CPACK_PACKAGE_NAME zorwol)
-set(CPACK_PACKAGE_VENDOR "zorwol developers")
-set(CPACK_PACKAGE_CONTACT "${ZORWOL_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ZORWOL_SUMMARY}")
-set(CPACK_PACKAGE_DESCRIPTION "${ZORWOL_DESCRIPTION}")
-# The scripts strip the program and set times and modes, then remake each
-# package as its format's folder says.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/before_packing.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/after_packing.cmake)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/packages.cmake)
-set(CPACK_ZORWOL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_ZORWOL_SOURCE_DATE_EPOCH ${ZORWOL_SOURCE_DATE_EPOCH})
-set(CPACK_ZORWOL_STRIP ${CMAKE_STRIP})
-# cpack runs the scripts that make the packages' bytes from CMake 3.19 on;
-# an older one would make lesser packages without a word. Below it a
-# release build stops, and any other has no cpack configuration, so that
-# cpack refuses.
-set(ZORWOL_PACKAGING_CMAKE 3.19)
-if(CMAKE_VERSION VERSION_LESS ZORWOL_PACKAGING_CMAKE)
-  if(ZORWOL_RELEASE_BUILD)
-    message(FATAL_ERROR "The packages of a release need CMake ${ZORWOL_PACKAGING_CMAKE} or later")
-  endif()
-  message(STATUS "No packages: they need CMake ${ZORWOL_PACKAGING_CMAKE} or later")
-else()
-  include(CPack)
-endif()
+# The facts that pack.py and the SBOMs read, packaging.json in the build
+# folder: what every format shares, the rows, and the formats' own.
+set(rows "")
+foreach(format file IN ZIP_LISTS zorwol_artifact_formats zorwol_artifact_files)
+  string(APPEND rows ", [\"${format}\", \"${file}\"]")
+endforeach()
+string(SUBSTRING "${rows}" 2 -1 rows)
+set(format_facts "${zorwol_facts}")
+set(zorwol_facts "")
+zorwol_fact(version "${PROJECT_VERSION}")
+zorwol_fact(revision "${ZORWOL_PACKAGE_REVISION}")
+zorwol_fact(maintainer "${ZORWOL_MAINTAINER}")
+zorwol_fact(summary "${ZORWOL_SUMMARY}")
+zorwol_fact(description "${ZORWOL_DESCRIPTION}")
+zorwol_fact(section "${ZORWOL_SECTION}")
+zorwol_fact(strip "${CMAKE_STRIP}")
+zorwol_fact(linked "${ZORWOL_LINKED}")
+zorwol_fact(source "${PROJECT_SOURCE_DIR}")
+zorwol_fact(cmake "${CMAKE_COMMAND}")
+string(SUBSTRING "${zorwol_facts}" 1 -1 zorwol_facts)
+file(WRITE ${PROJECT_BINARY_DIR}/packaging.json
+     "{${zorwol_facts},\n  \"epoch\": ${ZORWOL_SOURCE_DATE_EPOCH},\n  \"artifacts\": [${rows}]${format_facts}\n}\n")
+
+# Stages the install rules once and makes each row's package in the build
+# folder.
+find_package(Python3 COMPONENTS Interpreter)
+add_custom_target(packages
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/pack.py ${PROJECT_BINARY_DIR}
+          ${PROJECT_BINARY_DIR}
+  VERBATIM)
+add_dependencies(packages zorwol zorwol_package_files)

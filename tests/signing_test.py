@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Signs zorwol.exe as a release is signed, with a throwaway certificate made
-for the test: cpack with ZORWOL_SIGN_PKCS12 and ZORWOL_SIGN_PASSWORD_FILE set
+for the test: pack.py with ZORWOL_SIGN_PKCS12 and ZORWOL_SIGN_PASSWORD_FILE set
 gives a zip whose zorwol.exe verifies against that certificate, and whose
 signature, removed, leaves exactly the unsigned zorwol.exe as shipped.
 
@@ -16,6 +16,7 @@ import unittest
 import zipfile
 
 BUILD = None
+PACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "pack.py")
 
 
 def run(*command, **options):
@@ -42,8 +43,7 @@ class Signing(unittest.TestCase):
             environment = dict(os.environ, ZORWOL_SIGN_PKCS12=path("signer.p12"),
                                ZORWOL_SIGN_PASSWORD_FILE=path("password"))
             environment.pop("ZORWOL_SIGN_TIMESTAMP_URL", None)
-            run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B",
-                path("packages"), env=environment, check=True)
+            run(sys.executable, PACK, BUILD, path("packages"), env=environment, check=True)
             [package] = [n for n in os.listdir(path("packages")) if n.endswith(".zip")]
             with zipfile.ZipFile(os.path.join(path("packages"), package)) as archive:
                 archive.extract("zorwol.exe", folder)

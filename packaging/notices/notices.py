@@ -4,7 +4,13 @@ the fully static Linux program) from the link map and from the copyright
 files of the toolchain's Debian packages (/usr/share/doc/PACKAGE/copyright),
 quoted as they stand, never retyped.
 
-Usage: notices.py PROGRAM MAP OUTPUT
+Usage: notices.py PROGRAM MAP OUTPUT [MANIFEST]
+
+With MANIFEST, it also writes there, as JSON, what the program carries of
+the toolchain: each Debian package whose files the map shows linked in,
+with its version, architecture, source package and version, and those
+files. The .deb's Static-Built-Using and the SBOM read it. OUTPUT "-"
+writes the manifest alone, for a program that owes no notice.
 
 PROGRAM is the program's file name; the notices of zorwol.exe are written
 with CR LF line ends. Every archive member and object file from outside the
@@ -14,6 +20,7 @@ notices for it. An input from a package without a rule here fails it, and
 so the build.
 """
 
+import json
 import os
 import re
 import subprocess
@@ -171,6 +178,12 @@ def linked_packages(map_text):
     return by_package
 
 
+def manifest(map_text):
+    """What the link took in, by Debian package: the manifest's entries."""
+    return [dict(debian_package(package), inputs=[list(pair) for pair in inputs])
+            for package, inputs in sorted(linked_packages(map_text).items())]
+
+
 def notices(program, map_text):
     by_package = linked_packages(map_text)
 
@@ -205,14 +218,21 @@ def notices(program, map_text):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    program, map_file, output = sys.argv[1:]
+    program, map_file, output = sys.argv[1:4]
     with open(map_file, encoding="utf-8") as f:
-        try:
-            text = notices(program, f.read())
-        except LookupError as error:
-            sys.exit(f"notices.py: {error}")
-    newline = "\r\n" if program.endswith(".exe") else "\n"
-    with open(output, "w", encoding="utf-8", newline=newline) as f:
-        f.write(text)
+        map_text = f.read()
+    try:
+        text = notices(program, map_text) if output != "-" else None
+        parts = manifest(map_text) if len(sys.argv) == 5 else None
+    except LookupError as error:
+        sys.exit(f"notices.py: {error}")
+    if text is not None:
+        newline = "\r\n" if program.endswith(".exe") else "\n"
+        with open(output, "w", encoding="utf-8", newline=newline) as f:
+            f.write(text)
+    if parts is not None:
+        with open(sys.argv[4], "w", encoding="utf-8") as f:
+            json.dump(parts, f, indent=2)
+            f.write("\n")

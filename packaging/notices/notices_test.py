@@ -213,6 +213,22 @@ class Fixtures(unittest.TestCase):
     def test_linux_map(self):
         self.assertEqual(notices.notices("zorwol", fixture("zorwol.map")), LINUX)
 
+    def test_the_manifest_names_each_package_and_its_files(self):
+        saved = notices.debian_package
+        self.addCleanup(setattr, notices, "debian_package", saved)
+        notices.debian_package = lambda package: dict(
+            package=package, version="1", architecture="amd64", source="src-" + package,
+            source_version="2")
+        manifest = notices.manifest(fixture("zorwol.map"))
+        self.assertEqual([part["package"] for part in manifest],
+                         sorted({OWNERS[path] for part in manifest for path, _ in part["inputs"]}))
+        by_package = {part["package"]: part for part in manifest}
+        self.assertEqual(by_package["libc6-dev"]["source"], "src-libc6-dev")
+        # The same inputs, in the same order, as the notices name.
+        inputs = [tuple(pair) for part in manifest for pair in part["inputs"]]
+        self.assertEqual(sorted(inputs, key=str),
+                         sorted(notices.linked_inputs(fixture("zorwol.map")), key=str))
+
     def test_a_part_without_a_rule_fails(self):
         owners = notices.packages_of
         notices.packages_of = lambda paths: dict(owners(paths), **{

@@ -1,6 +1,6 @@
 # The RPM of a fully static build: the program under /usr, its manual page,
-# licence and notices, made by make_rpm.cmake with rpmbuild from the files
-# that cpack stages.
+# licence and notices, the components program and rpm, which make.py packs
+# with rpmbuild and zorwol.rpm.in.
 install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT rpm EXCLUDE_FROM_ALL)
 install(FILES LICENSE ${staged}/THIRD-PARTY-NOTICES
@@ -14,14 +14,8 @@ if(rpm_file)
   if(NOT ZORWOL_RPMBUILD)
     message(FATAL_ERROR "The RPM of packaging/artifacts.tsv needs rpmbuild: install rpm")
   endif()
-  list(APPEND CPACK_GENERATOR External)
-  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
-  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/rpm/make_rpm.cmake)
-  set(CPACK_ZORWOL_RPM_RECIPE ${PROJECT_SOURCE_DIR}/packaging/rpm/zorwol.rpm.in)
-  set(CPACK_ZORWOL_RPMBUILD ${ZORWOL_RPMBUILD})
-  set(CPACK_ZORWOL_RPM_FILE ${rpm_file})
-  set(CPACK_ZORWOL_RPM_MACHINE ${CMAKE_SYSTEM_PROCESSOR})
-  set(CPACK_ZORWOL_RPM_CHANGELOG_DATE "${ZORWOL_RPM_CHANGELOG_DATE}")
-  set(CPACK_ZORWOL_PACKAGE_REVISION ${ZORWOL_PACKAGE_REVISION})
-  set(CPACK_ZORWOL_RPM_CHANGELOG "${ZORWOL_NEWS_RPM}")
+  zorwol_fact(rpmbuild "${ZORWOL_RPMBUILD}")
+  zorwol_fact(rpm_machine "${CMAKE_SYSTEM_PROCESSOR}")
+  zorwol_fact(rpm_changelog_date "${ZORWOL_RPM_CHANGELOG_DATE}")
+  zorwol_fact(rpm_changelog "${ZORWOL_NEWS_RPM}")
 endif()

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Writes the CycloneDX 1.6 SBOM of a release artifact: zorwol itself, with
 the artifact's hashes; the program inside it, with its own; and each part of
-the toolchain that the program's static link took in, read from the same
-link map and copyright files as its THIRD-PARTY-NOTICES, named with its
-Debian package and version as installed here, its source package and
-version, a purl and its licence. The same artifact gives the same bytes.
+the toolchain that the program's static link took in, from the manifest
+that notices.py read off the link map with its THIRD-PARTY-NOTICES (the
+Debian package and version as installed at the build, its source package
+and version), with a purl and its licence from the same copyright files.
+The same artifact gives the same bytes.
 
 Usage: sbom.py BUILD_DIR ARTIFACT FORMAT OUTPUT
 
 FORMAT is the artifact's format, as packaging/artifacts.tsv gives it.
-BUILD_DIR is the build folder that made ARTIFACT: its link map, and what
-cpack was told (the version, the maintainer, SOURCE_DATE_EPOCH).
+BUILD_DIR is the build folder that made ARTIFACT: its manifest,
+zorwol.parts.json, and its packaging.json (the version, the maintainer,
+SOURCE_DATE_EPOCH).
 """
 
 import datetime
@@ -45,9 +47,9 @@ FOLDERS = {"mingw-w64-crt": "mingw-w64-crt", "gdtoa": "mingw-w64-crt/gdtoa",
 MINGW_OWN = ("gdtoa", "winpthreads")
 
 
-def cpack_settings(build):
-    with open(os.path.join(build, "CPackConfig.cmake"), encoding="utf-8") as f:
-        return dict(re.findall(r'^set\((CPACK_\w+) "(.*)"\)$', f.read(), re.MULTILINE))
+def read_json(build, name):
+    with open(os.path.join(build, name), encoding="utf-8") as f:
+        return json.load(f)
 
 
 def digests(data):
@@ -153,13 +155,13 @@ def distribution():
     return f"{fields['ID']}-{fields['VERSION_ID']}"
 
 
-def components(map_text):
-    """The toolchain's parts that the link took in, each with its Debian package."""
-    by_package = notices.linked_packages(map_text)
+def components(manifest):
+    """The toolchain's parts that the link took in, each with its Debian
+    package, from the manifest that notices.py read off the link map."""
     distro = distribution()
     found = {}
-    for package_name, inputs in sorted(by_package.items()):
-        package = notices.debian_package(package_name)
+    for package in manifest:
+        package_name, inputs = package["package"], package["inputs"]
         parts = {}
         for path, member in inputs:
             parts.setdefault(part_of(package_name, path, member), []).append((path, member))
@@ -190,15 +192,14 @@ def components(map_text):
 
 
 def sbom(build, artifact, kind):
-    settings = cpack_settings(build)
-    version = settings["CPACK_PACKAGE_VERSION"]
-    maintainer = re.fullmatch(r"(.+) <(.+)>", settings["CPACK_PACKAGE_CONTACT"])
-    epoch = int(settings["CPACK_ZORWOL_SOURCE_DATE_EPOCH"])
+    facts = read_json(build, "packaging.json")
+    version = facts["version"]
+    maintainer = re.fullmatch(r"(.+) <(.+)>", facts["maintainer"])
+    epoch = facts["epoch"]
     with open(artifact, "rb") as f:
         artifact_bytes = f.read()
     path, program = program_in(artifact, kind)
-    with open(os.path.join(build, "zorwol.map"), encoding="utf-8") as f:
-        parts = components(f.read())
+    parts = components(read_json(build, "zorwol.parts.json"))
     zorwol_purl = f"pkg:generic/zorwol@{version}"
     mit = [{"license": {"id": "MIT"}}]
     return {
@@ -221,7 +222,7 @@ def sbom(build, artifact, kind):
                 "supplier": {"name": maintainer[1]},
                 "name": "zorwol",
                 "version": version,
-                "description": settings["CPACK_PACKAGE_DESCRIPTION_SUMMARY"],
+                "description": facts["summary"],
                 "licenses": mit,
                 "purl": zorwol_purl,
                 "hashes": digests(artifact_bytes),

@@ -1,7 +1,7 @@
 # The tarball of a fully static build, for any Linux of its processor: one
 # folder named as the tarball, holding the program, its manual page, the
-# licence, the notices and a README. remake.cmake, run after packing,
-# remakes it with GNU tar.
+# licence, the notices and a README, as the component tarball, which
+# make.py packs with GNU tar.
 # Its README names the oldest Linux that the program runs on, read off the
 # program once it is linked.
 add_custom_command(OUTPUT ${staged}/README
@@ -10,15 +10,10 @@ add_custom_command(OUTPUT ${staged}/README
           -DVERSION=${PROJECT_VERSION} -DMACHINE=${CMAKE_SYSTEM_PROCESSOR}
           -P ${PROJECT_SOURCE_DIR}/packaging/tarball/readme.cmake
   DEPENDS zorwol packaging/tarball/README.in packaging/tarball/readme.cmake VERBATIM)
-list(APPEND package_files ${staged}/README)
+list(APPEND zorwol_package_outputs ${staged}/README)
 install(TARGETS zorwol RUNTIME DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 LICENSE ${staged}/THIRD-PARTY-NOTICES
               ${staged}/README
         DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 
 list(APPEND zorwol_made_formats tarball)
-zorwol_artifact_file_of(tarball tarball_file)
-if(tarball_file)
-  list(APPEND CPACK_GENERATOR TGZ)
-  string(REGEX REPLACE "\\.tar\\.gz$" "" CPACK_ZORWOL_TARBALL_NAME "${tarball_file}")
-endif()
