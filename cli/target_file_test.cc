@@ -200,7 +200,7 @@ TEST(TargetFileReader, ReadErrorEndsEveryFileAlike) {
 TEST(TargetFileReader, ReadErrorAfterTheLookAheadHandsOutNothing) {
   if (!test_files::kCanFailStreams) GTEST_SKIP() << "no stream that fails on this platform";
   for (const std::string& bytes : {std::string("\xEF\xBB"), std::string("\xFF"),
-                                   std::string("\0\0\xFE"), std::string("\xEF\xBB\xBF")}) {
+                                   std::string("\0\0\xFE", 3), std::string("\xEF\xBB\xBF")}) {
     for (const bool fold : {false, true}) {
       SCOPED_TRACE(bytes.size() + (fold ? 10 : 0));
       std::FILE* file = test_files::failingStream(bytes);

@@ -53,8 +53,9 @@ constexpr bool kCanFailStreams = true;
 // its writer wrote, and then ends or, with `fails`, fails with EIO, as a
 // disk or a network share may. Where `reads` is given, it counts the reads
 // that asked the source for bytes.
-inline std::FILE* scriptedStream(std::vector<std::string> chunks, bool fails,
-                                 int* reads = nullptr) {
+inline std::FILE* scriptedStream(
+    std::vector<std::string> chunks, bool fails,
+    int* reads = nullptr) {  // NOLINT(readability-non-const-parameter): counted through
   struct Source {
     std::vector<std::string> chunks;
     std::size_t next;
@@ -88,7 +89,7 @@ inline std::FILE* scriptedStream(std::vector<std::string> chunks, bool fails,
 #else
 constexpr bool kCanFailStreams = false;
 
-inline std::FILE* scriptedStream(std::vector<std::string> /*chunks*/, bool /*fails*/,
+inline std::FILE* scriptedStream(const std::vector<std::string>& /*chunks*/, bool /*fails*/,
                                  int* /*reads*/ = nullptr) {
   return nullptr;
 }

@@ -116,6 +116,8 @@ TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
   // 4095 units, a CR held back at the bound, then a pair.
   const std::u16string pair = u"\xD83D\xDE00";
   const std::string pairText = "\xF0\x9F\x98\x80";
+  const std::u16string pairLf = pair + u"\n";
+  const std::u16string crPairCrLf = u"\r" + pair + u"\r\n";
   for (const std::size_t before : {4094u, 4095u, 4096u, 4097u}) {
     SCOPED_TRACE(before);
     const std::u16string line(before, u'a');
@@ -125,12 +127,10 @@ TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
       std::string text;
     };
     const Case cases[] = {
-        {le(line + pair + u"\n"), false, std::string(before, 'a') + pairText + "\n"},
+        {le(line + pairLf), false, std::string(before, 'a') + pairText + "\n"},
         {le(line + u"\r\n"), true, std::string(before, 'a') + "\n"},
-        {be(line + u"\r" + pair + u"\r\n"), true,
-         std::string(before, 'a') + "\r" + pairText + "\n"},
-        {le(line + u"\r" + pair + u"\r\n"), false,
-         std::string(before, 'a') + "\r" + pairText + "\r\n"},
+        {be(line + crPairCrLf), true, std::string(before, 'a') + "\r" + pairText + "\n"},
+        {le(line + crPairCrLf), false, std::string(before, 'a') + "\r" + pairText + "\r\n"},
         {le32(std::u32string(before, U'a') + U"\r\U0001F600\n"), true,
          std::string(before, 'a') + "\r" + pairText + "\n"},
     };
