@@ -424,9 +424,12 @@ class EndToEnd(unittest.TestCase):
         expected = c["output"]
         if isinstance(expected, str):
             expected = expected.format(**values).encode(PLATFORM.narrow, "replace")
-        # All three at once: a run that went wrong shows how.
+        # All three at once, with what arrived and when it ended: a run that
+        # went wrong shows how far it got.
         self.assertEqual((result.stdout, result.stderr, result.returncode),
-                         (expected.replace(b"\n", PLATFORM.newline.encode()), b"", c["status"]))
+                         (expected.replace(b"\n", PLATFORM.newline.encode()), b"", c["status"]),
+                         f"{len(received)} of {len(c['sent'])} datagrams arrived; the run took "
+                         f"{elapsed:.3f} s")
         self.assertEqual([data for _, data in received], c["sent"])
         # A pause follows every datagram, the last one included.
         self.assertGreaterEqual(elapsed, PAUSE * len(received))
