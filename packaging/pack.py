@@ -98,4 +98,5 @@ if __name__ == "__main__":
     try:
         main(*sys.argv[1:])
     except subprocess.CalledProcessError as error:
-        sys.exit(f"pack.py: failed ({error.returncode}): {' '.join(map(str, error.cmd))}")
+        said = error.stderr.decode() if isinstance(error.stderr, bytes) else error.stderr or ""
+        sys.exit(f"{said}pack.py: failed ({error.returncode}): {' '.join(map(str, error.cmd))}")

@@ -55,7 +55,7 @@ def depends(tree, architecture, facts):
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "debian"))
         with open(os.path.join(work, "debian", "control"), "w") as f:
-            f.write("Source: zorwol\n\nPackage: zorwol\n")
+            f.write("Source: zorwol\n\nPackage: zorwol\nArchitecture: any\n")
         result = subprocess.run(["dpkg-shlibdeps", "-O", "-e",
                                  os.path.join(tree, "usr", "bin", "zorwol")],
                                 cwd=work, env=env, capture_output=True, text=True, check=True)
