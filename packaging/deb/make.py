@@ -9,7 +9,11 @@ import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "notices"))
+from notices import GLIBC  # noqa: E402  the C library's packages
 
 
 def installed_size(tree):
@@ -26,7 +30,9 @@ def installed_size(tree):
 
 def static_built_using(facts):
     """The source packages whose archives the program links, in the
-    manifest's order, each once."""
+    manifest's order, each once. A program that loads the C library takes
+    only its runtime's: the C library's own small archive that every
+    dynamic program links (libc_nonshared.a) is no static build of it."""
     if facts["linked"] not in ("full", "runtime"):
         return None
     manifest = os.path.join(facts["build"], "zorwol.parts.json")
@@ -35,6 +41,8 @@ def static_built_using(facts):
                          "dpkg-query to read the link with")
     with open(manifest, encoding="utf-8") as f:
         parts = json.load(f)
+    if facts["linked"] == "runtime":
+        parts = [part for part in parts if not GLIBC.match(part["package"])]
     sources = []
     for part in parts:
         source = f"{part['source']} (= {part['source_version']})"
