@@ -34,8 +34,11 @@ Comment: /usr/bin/zorwol is linked statically with libstdc++ and libgcc
  notice in a program built with them.
 " copyright "${copyright}")
 endif()
-file(CONFIGURE OUTPUT ${staged}/copyright CONTENT "${copyright}" @ONLY)
-file(CONFIGURE OUTPUT ${staged}/lintian-overrides CONTENT "${overrides}" @ONLY)
+# string(CONFIGURE), not file(CONFIGURE), whose CMake 3.18 drops the line ends.
+string(CONFIGURE "${copyright}" copyright @ONLY)
+string(CONFIGURE "${overrides}" overrides @ONLY)
+file(WRITE ${staged}/copyright "${copyright}")
+file(WRITE ${staged}/lintian-overrides "${overrides}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright
              packaging/deb/zorwol.lintian-overrides)
 
