@@ -110,10 +110,12 @@ else()
     # A fully static program ships its notices.
     zorwol_static_parts(THIRD-PARTY-NOTICES)
   elseif(ZORWOL_LINKED STREQUAL "runtime")
-    # For the .deb's Static-Built-Using: read on Debian's tools, so a build
-    # elsewhere needs none (and makes no .deb).
+    # For the .deb's Static-Built-Using, read with Python and Debian's
+    # tools: a build without them, the README's first, needs neither (and
+    # packs no .deb).
     find_program(ZORWOL_DPKG_QUERY dpkg-query)
-    if(ZORWOL_DPKG_QUERY)
+    find_package(Python3 COMPONENTS Interpreter)
+    if(ZORWOL_DPKG_QUERY AND Python3_Interpreter_FOUND)
       zorwol_static_parts()
     endif()
   endif()

@@ -38,7 +38,7 @@ def static_built_using(facts):
     manifest = os.path.join(facts["build"], "zorwol.parts.json")
     if not os.path.exists(manifest):
         raise ValueError(f"no {manifest}, which Static-Built-Using needs: the build found no "
-                         "dpkg-query to read the link with")
+                         "dpkg-query or Python to read the link with")
     with open(manifest, encoding="utf-8") as f:
         parts = json.load(f)
     if facts["linked"] == "runtime":
