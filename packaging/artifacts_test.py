@@ -5,12 +5,13 @@ its check, and packaging/README.md's table of which file fits which machine,
 and the oldest Linux of each, is the table's, row for row. The package test
 holds each row's oldest Linux to its program's ELF ABI note.
 
-Usage: artifacts_test.py
+Usage: artifacts_test.py [CMAKE]
 """
 
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,8 @@ from unittest import mock
 
 import artifacts
 from artifacts import HERE, rows
+
+CMAKE = "cmake"
 
 
 class Artifacts(unittest.TestCase):
@@ -48,14 +51,25 @@ class Artifacts(unittest.TestCase):
         self.assertEqual(ask("builds"), list(dict.fromkeys(row.build for row in rows())))
 
     def test_blank_and_comment_lines_are_no_rows(self):
+        """In Python and in CMake alike, read off the same table."""
         row = "release\tdeb\tzorwol_VERSION-REVISION_amd64.deb\tholds\t3.2\tfits\n"
-        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as table:
-            table.write("# a comment\n\n  \t\n  # an indented comment\n" + row + "\n")
-        self.addCleanup(os.remove, table.name)
-        with mock.patch.object(artifacts, "TABLE", table.name):
+        source = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, source)
+        table = os.path.join(source, "packaging", "artifacts.tsv")
+        os.mkdir(os.path.dirname(table))
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("# a comment\n\n  \t\n  # an indented comment\n" + row + "\n")
+        with mock.patch.object(artifacts, "TABLE", table):
             self.assertEqual([r.file for r in rows()], ["zorwol_VERSION-REVISION_amd64.deb"])
-        with open(os.path.join(HERE, "artifacts.cmake"), encoding="utf-8") as f:
-            self.assertIn('line MATCHES "^[ \\t]*(#|$)"', f.read())
+        script = os.path.join(source, "read.cmake")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(f"set(PROJECT_SOURCE_DIR {source})\nset(PROJECT_VERSION 9.9)\n"
+                    "set(ZORWOL_PACKAGE_REVISION 7)\n"
+                    f"include({os.path.join(HERE, 'artifacts.cmake')})\n"
+                    "zorwol_artifacts(release)\n"
+                    'message("${zorwol_artifact_formats}|${zorwol_artifact_files}")\n')
+        read = subprocess.run([CMAKE, "-P", script], capture_output=True, text=True)
+        self.assertEqual((read.returncode, read.stderr), (0, "deb|zorwol_9.9-7_amd64.deb\n"))
         with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as table:
             table.write("release\tdeb\tfile\n")
         self.addCleanup(os.remove, table.name)
@@ -73,4 +87,6 @@ class Artifacts(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        CMAKE = sys.argv.pop(1)
     unittest.main(verbosity=2)
