@@ -22,9 +22,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Each format's components, and where they are installed in its tree.
-COMPONENTS = {"deb": (["program", "deb"], "usr"), "rpm": (["program", "rpm"], "usr"),
-              "tarball": (["tarball"], None), "zip": (["zip"], "")}
+# Each format's components, and where they are installed in its tree;
+# formats with the same ones share one tree. The MSI holds what the zip holds.
+COMPONENTS = {"deb": (("program", "deb"), "usr"), "rpm": (("program", "rpm"), "usr"),
+              "tarball": (("tarball",), None), "zip": (("zip",), ""), "msi": (("zip",), "")}
 
 
 def run(*command, **options):
@@ -51,8 +52,9 @@ def stage(build, top, tree, components, facts):
 
 
 def sign(program, facts):
-    """Signs zorwol.exe with Authenticode where a certificate is given;
-    without one it stays the same bytes on every build."""
+    """Signs zorwol.exe, or a package that holds it, with Authenticode where
+    a certificate is given; without one it stays the same bytes on every
+    build."""
     certificate = os.environ.get("ZORWOL_SIGN_PKCS12")
     password = os.environ.get("ZORWOL_SIGN_PASSWORD_FILE")
     if not (certificate and password):
@@ -77,18 +79,20 @@ def main(build, out):
     with tempfile.TemporaryDirectory(dir=build, prefix="pack-") as work:
         trees = {}
         for kind, file in facts["artifacts"]:
-            if kind not in trees:
+            if COMPONENTS[kind] not in trees:
                 components, prefix = COMPONENTS[kind]
                 top = os.path.join(work, kind)
                 if prefix is None:  # the tarball's one folder, named as it is
                     prefix = file.removesuffix(".tar.gz")
-                trees[kind] = top
+                trees[COMPONENTS[kind]] = top
                 stage(build, top, os.path.join(top, prefix), components, facts)
-            make = runpy.run_path(os.path.join(HERE, kind, "make.py"))["make"]
+            maker = runpy.run_path(os.path.join(HERE, kind, "make.py"))
             output = os.path.join(out, file)
             if os.path.exists(output):
                 os.remove(output)
-            make(trees[kind], output, facts)
+            maker["make"](trees[COMPONENTS[kind]], output, facts)
+            if maker.get("AUTHENTICODE"):
+                sign(output, facts)
             print(f"pack: {output}")
 
 

@@ -99,6 +99,7 @@ endfunction()
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows-resources.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/zip/zip.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/msi/msi.cmake)
 else()
   # What any install holds: the program, the manual page and the licence.
   include(GNUInstallDirs)

@@ -2,7 +2,9 @@
 """Signs zorwol.exe as a release is signed, with a throwaway certificate made
 for the test: pack.py with ZORWOL_SIGN_PKCS12 and ZORWOL_SIGN_PASSWORD_FILE set
 gives a zip whose zorwol.exe verifies against that certificate, and whose
-signature, removed, leaves exactly the unsigned zorwol.exe as shipped.
+signature, removed, leaves exactly the unsigned zorwol.exe as shipped; and,
+where the build makes one, an MSI that verifies too and holds that signed
+zorwol.exe.
 
 Usage: signing_test.py BUILD_DIR
 """
@@ -59,6 +61,18 @@ class Signing(unittest.TestCase):
                 unsigned = f.read()
             with open(os.path.join(BUILD, "shipped", "zorwol.exe"), "rb") as f:
                 self.assertTrue(unsigned == f.read(), "not the unsigned zorwol.exe")
+
+            msis = [n for n in os.listdir(path("packages")) if n.endswith(".msi")]
+            for msi in msis:
+                msi = os.path.join(path("packages"), msi)
+                verified = run("osslsigncode", "verify", "-CAfile", path("cert.pem"), "-in", msi)
+                self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+                self.assertIn("Signature verification: ok", verified.stdout)
+                run("msiextract", "-C", path("msi"), msi, check=True)
+                with open(path("zorwol.exe"), "rb") as signed, \
+                        open(path("msi/zorwol/zorwol.exe"), "rb") as installed:
+                    self.assertTrue(signed.read() == installed.read(),
+                                    "the MSI's zorwol.exe is not the signed one")
 
 
 if __name__ == "__main__":

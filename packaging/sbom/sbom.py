@@ -24,6 +24,7 @@ import re
 import subprocess
 import sys
 import tarfile
+import tempfile
 import urllib.parse
 import uuid
 import zipfile
@@ -64,6 +65,12 @@ def program_in(artifact, kind):
     if kind == "zip":
         with zipfile.ZipFile(artifact) as archive:
             return "zorwol.exe", archive.read("zorwol.exe")
+    if kind == "msi":
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["msiextract", "-C", folder, artifact], capture_output=True,
+                           check=True)
+            with open(os.path.join(folder, "zorwol", "zorwol.exe"), "rb") as f:
+                return "zorwol/zorwol.exe", f.read()
     if kind == "deb":
         data = subprocess.run(["dpkg-deb", "--fsys-tarfile", artifact], capture_output=True,
                               check=True).stdout

@@ -3,7 +3,6 @@ ends. Its zorwol.exe is left in BUILD/shipped for the tests of the program
 as shipped."""
 
 import os
-import shutil
 import zipfile
 
 
@@ -14,7 +13,8 @@ def check(test, zip_file, context):
         test.assertEqual(archive.read("zorwol.exe")[:2], b"MZ")
         texts = {name: archive.read(name) for name in texts_names}
         shipped = os.path.join(context.build, "shipped")
-        shutil.rmtree(shipped, ignore_errors=True)
+        if os.path.exists(os.path.join(shipped, "zorwol.exe")):
+            os.remove(os.path.join(shipped, "zorwol.exe"))
         archive.extract("zorwol.exe", shipped)
     for name, text in texts.items():
         test.assertTrue(text.endswith(b"\r\n"), name)
