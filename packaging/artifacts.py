@@ -67,6 +67,16 @@ def file_name(row):
     return row.file.replace("VERSION", version()).replace("REVISION", revision())
 
 
+def row_of(name):
+    """The row that a file of any release is made by, whatever its version
+    and revision; None for a file that no row makes."""
+    for row in rows():
+        pattern = re.escape(row.file).replace("VERSION", r"[0-9][0-9.]*")
+        if re.fullmatch(pattern.replace("REVISION", "[0-9]+"), name):
+            return row
+    return None
+
+
 def select(build=None, kind=None):
     return [row for row in rows()
             if build in (None, row.build) and kind in (None, row.format)]

@@ -50,6 +50,17 @@ class Artifacts(unittest.TestCase):
                          [f"zorwol_{artifacts.version()}-{artifacts.revision()}_amd64.deb"])
         self.assertEqual(ask("builds"), list(dict.fromkeys(row.build for row in rows())))
 
+    def test_a_file_of_any_release_is_known_by_its_row(self):
+        cases = [("zorwol_2.0.1-3_armhf.deb", ("arm", "deb")),
+                 ("zorwol-10.2-1.aarch64.rpm", ("arm64", "rpm")),
+                 ("zorwol-2.0-windows-x86_64.msi", ("windows", "msi")),
+                 ("zorwol_2.0-1_amd64.deb.cdx.json", None),
+                 ("zorwol_-1_amd64.deb", None),
+                 ("zorwol_2.0-x_amd64.deb", None)]
+        for name, expected in cases:
+            row = artifacts.row_of(name)
+            self.assertEqual(row and (row.build, row.format), expected, name)
+
     def test_blank_and_comment_lines_are_no_rows(self):
         """In Python and in CMake alike, read off the same table."""
         row = "release\tdeb\tzorwol_VERSION-REVISION_amd64.deb\tholds\t3.2\tfits\n"

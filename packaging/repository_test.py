@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Checks packaging/repository on small packages made here, with a
+throwaway key: the apt indexes verify with the keyring it publishes, each
+RPM and repomd.xml with its armoured key; a second release joins the first,
+a rerun changes nothing, and a release's file that differs from the one in
+the repository is refused. Without a key, or with a release that fails its
+SHA256SUMS, nothing is made. CI's repository stage installs from a real one
+with apt and dnf.
+
+Usage: repository_test.py
+
+Exits 77, which CTest counts as skipped, where a tool is missing, but under
+CI=true, where nothing may be skipped.
+"""
+
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.join(HERE, "repository")
+TOOLS = ("gpg", "gpgv", "dpkg-deb", "rpmbuild", "rpmsign", "apt-ftparchive", "createrepo_c")
+URL = "https://zorwol.invalid/packages"
+
+
+class Repository(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp()
+        cls.home = os.path.join(cls.scratch, "gnupg")
+        os.mkdir(cls.home, 0o700)
+        cls.env = dict(os.environ, GNUPGHOME=cls.home, ZORWOL_SIGN_GPG_KEY="test@zorwol.invalid")
+        subprocess.run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key",
+                        "zorwol test key <test@zorwol.invalid>", "rsa3072", "sign", "never"],
+                       env=cls.env, check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["gpgconf", "--kill", "all"], env=cls.env, capture_output=True)
+        shutil.rmtree(cls.scratch)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(dir=self.scratch)
+        self.repo = os.path.join(self.folder, "repo")
+
+    def release(self, version, note="a wake-up\n"):
+        """A release folder with an amd64 .deb, an x86_64 RPM and a file
+        that is neither, listed in its SHA256SUMS."""
+        release = os.path.join(self.folder, f"dist-{version}")
+        os.makedirs(release)
+        tree = os.path.join(self.folder, f"deb-{version}")
+        os.makedirs(os.path.join(tree, "DEBIAN"))
+        os.makedirs(os.path.join(tree, "usr", "share", "zorwol"))
+        with open(os.path.join(tree, "usr", "share", "zorwol", "note"), "w") as f:
+            f.write(note)
+        with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
+            f.write(f"Package: zorwol\nVersion: {version}-1\nArchitecture: amd64\n"
+                    "Maintainer: zorwol <test@zorwol.invalid>\nDescription: test package\n")
+        subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree,
+                        os.path.join(release, f"zorwol_{version}-1_amd64.deb")],
+                       check=True, capture_output=True)
+        spec = os.path.join(self.folder, f"zorwol-{version}.spec")
+        with open(spec, "w") as f:
+            f.write(f"Name: zorwol\nVersion: {version}\nRelease: 1\nSummary: test package\n"
+                    "License: MIT\n%description\ntest package\n%files\n")
+        subprocess.run(["rpmbuild", "-bb", "--target", "x86_64", "--define",
+                        f"_topdir {self.folder}/rpmbuild", "--define", f"_rpmdir {release}",
+                        "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
+                        spec], check=True, capture_output=True)
+        with open(os.path.join(release, f"zorwol-{version}-windows-x86_64.zip"), "wb") as f:
+            f.write(b"not a package\n")
+        subprocess.run("sha256sum -- * >SHA256SUMS", shell=True, cwd=release, check=True)
+        return release
+
+    def add(self, release, env=None, url=URL):
+        return subprocess.run([sys.executable, REPOSITORY, self.repo, "--url", url,
+                               "--release", release], env=env or self.env,
+                              capture_output=True, text=True)
+
+    def path(self, *parts):
+        return os.path.join(self.repo, *parts)
+
+    def read(self, *parts):
+        with open(self.path(*parts), encoding="utf-8") as f:
+            return f.read()
+
+    def tree(self):
+        """Every file of the repository with its bytes."""
+        found = {}
+        for folder, _, names in os.walk(self.repo):
+            for name in names:
+                with open(os.path.join(folder, name), "rb") as f:
+                    found[os.path.relpath(os.path.join(folder, name), self.repo)] = f.read()
+        return found
+
+    def test_two_releases_signed_and_published(self):
+        first = self.add(self.release("9.9"))
+        self.assertEqual(first.returncode, 0, first.stderr)
+        second = self.add(self.release("9.10"))
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertIn("added zorwol_9.10-1_amd64.deb", second.stdout)
+        self.assertIn("added zorwol-9.10-1.x86_64.rpm, signed", second.stdout)
+
+        self.assertEqual(self.read("zorwol.sources"),
+                         f"Types: deb\nURIs: {URL}/apt\nSuites: stable\nComponents: main\n"
+                         "Signed-By: /usr/share/keyrings/zorwol-archive-keyring.gpg\n")
+        repo = self.read("zorwol.repo")
+        for line in (f"baseurl={URL}/rpm", "gpgcheck=1", "repo_gpgcheck=1",
+                     f"gpgkey={URL}/zorwol.asc"):
+            self.assertIn(line + "\n", repo)
+        readme = self.read("README.txt")
+        self.assertIn(f"curl -fsSLo /etc/yum.repos.d/zorwol.repo {URL}/zorwol.repo\n", readme)
+        self.assertNotIn("@URL@", readme)
+
+        # apt: both versions indexed, the indexes signed with the published keyring.
+        keyring = self.path("zorwol-archive-keyring.gpg")
+        dists = self.path("apt", "dists", "stable")
+        for signed in (["InRelease"], ["Release.gpg", "Release"]):
+            verified = subprocess.run(["gpgv", "--keyring", keyring, *signed], cwd=dists,
+                                      capture_output=True, text=True)
+            self.assertEqual(verified.returncode, 0, verified.stderr)
+        release = self.read("apt", "dists", "stable", "Release")
+        self.assertIn("Origin: zorwol\n", release)
+        self.assertIn("Suite: stable\n", release)
+        self.assertIn(" main/binary-amd64/Packages.gz\n", release)
+        packages = self.read("apt", "dists", "stable", "main", "binary-amd64", "Packages")
+        self.assertIn("Filename: pool/main/z/zorwol/zorwol_9.9-1_amd64.deb\n", packages)
+        self.assertIn("Version: 9.10-1\n", packages)
+
+        # dnf: each RPM signed, repomd.xml signed, both versions indexed.
+        rpmdb = os.path.join(self.folder, "rpmdb")
+        subprocess.run(["rpm", "--dbpath", rpmdb, "--import", self.path("zorwol.asc")],
+                       check=True, capture_output=True)
+        for version in ("9.9", "9.10"):
+            checked = subprocess.run(["rpm", "--dbpath", rpmdb, "--checksig",
+                                      self.path("rpm", f"zorwol-{version}-1.x86_64.rpm")],
+                                     capture_output=True, text=True)
+            self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+            self.assertIn("signatures OK", checked.stdout)
+        repodata = self.path("rpm", "repodata")
+        verified = subprocess.run(["gpgv", "--keyring", keyring, "repomd.xml.asc", "repomd.xml"],
+                                  cwd=repodata, capture_output=True, text=True)
+        self.assertEqual(verified.returncode, 0, verified.stderr)
+        primary = [name for name in os.listdir(repodata) if name.endswith("primary.xml.gz")]
+        self.assertEqual(len(primary), 1, os.listdir(repodata))
+        with gzip.open(os.path.join(repodata, primary[0]), "rt") as f:
+            listed = f.read()
+        for version in ("9.9", "9.10"):
+            self.assertIn(f'ver="{version}" rel="1"', listed)
+        self.assertNotIn(".zip", str(self.tree().keys()))
+
+        # Once more with the same release: nothing is added, and nothing
+        # moves but the tops of the indexes, which carry the time they were
+        # signed.
+        dated = ("Release", "InRelease", "Release.gpg", "repomd.xml", "repomd.xml.asc")
+
+        def undated(tree):
+            return {name: data for name, data in tree.items() if not name.endswith(dated)}
+        before = self.tree()
+        again = self.add(os.path.join(self.folder, "dist-9.10"))
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertNotIn("added", again.stdout)
+        after = self.tree()
+        self.assertEqual(sorted(after), sorted(before))
+        self.assertEqual(undated(after), undated(before))
+
+    def test_a_changed_package_of_the_same_name_is_refused(self):
+        self.assertEqual(self.add(self.release("9.9")).returncode, 0)
+        before = self.tree()
+        refused = self.add(self.release_elsewhere("9.9"))
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("zorwol_9.9-1_amd64.deb is there already, and is another package",
+                      refused.stderr)
+        self.assertEqual(self.tree(), before)
+
+    def release_elsewhere(self, version):
+        """A release of the same version whose packages differ."""
+        kept, self.folder = self.folder, tempfile.mkdtemp(dir=self.scratch)
+        try:
+            return self.release(version, note="another wake-up\n")
+        finally:
+            self.folder = kept
+
+    def test_nothing_is_made_without_a_key_or_from_a_damaged_release(self):
+        release = self.release("9.9")
+        without = dict(self.env)
+        del without["ZORWOL_SIGN_GPG_KEY"]
+        unknown = dict(self.env, ZORWOL_SIGN_GPG_KEY="nobody@zorwol.invalid")
+        for env, said in ((without, "ZORWOL_SIGN_GPG_KEY names no key"),
+                          (unknown, "0 secret keys")):
+            refused = self.add(release, env=env)
+            self.assertEqual(refused.returncode, 1)
+            self.assertIn(said, refused.stderr)
+        with open(os.path.join(release, "zorwol_9.9-1_amd64.deb"), "ab") as f:
+            f.write(b"\0")
+        refused = self.add(release)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("zorwol_9.9-1_amd64.deb: FAILED", refused.stderr)
+        self.assertFalse(os.path.exists(self.repo))
+
+
+if __name__ == "__main__":
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        ci = os.environ.get("CI") == "true"
+        print(f"{'failed' if ci else 'skipped'}: no {', '.join(missing)}, "
+              "so no repository was made")
+        sys.exit(1 if ci else 77)
+    unittest.main(verbosity=2)
