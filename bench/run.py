@@ -132,7 +132,7 @@ def wine_command(windows_program):
     if "WINEPREFIX" not in os.environ and os.path.isdir(prefix):
         os.environ["WINEPREFIX"] = prefix
     os.environ.setdefault("WINEDEBUG", "-all")
-    command = ["wine", windows_program]
+    command = ["setarch", "-R", "wine", windows_program]  # tests/wine.py says why
     wall(command + ["-v"])  # starts the wine server, which the runs then share
     return command
 

@@ -21,8 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Cross-built tests run under wine, where it is installed.
+# Cross-built tests run under wine, where it is installed, without address
+# randomization: tests/wine.py says why.
 find_program(ZORWOL_WINE wine)
 if(ZORWOL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZORWOL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR setarch -R ${ZORWOL_WINE})
 endif()

@@ -35,6 +35,7 @@ import time
 import unittest
 
 import release
+import wine
 from packets import MAC, MAC2, MAC2_BYTES, MAC3, MAC3_BYTES, MAC_BYTES, packet
 
 
@@ -79,10 +80,10 @@ class Wine:
     env = dict(os.environ, LC_ALL="C.UTF-8")
 
     def __init__(self, program):
-        self.command = ["wine", program]
+        self.command = wine.COMMAND + [program]
         # A Windows program sees the Windows path of its own file as argv[0].
-        self.name = subprocess.run(["winepath", "-w", program], capture_output=True,
-                                   check=True, text=True).stdout.strip()
+        self.name = subprocess.run(wine.COMMAND + ["winepath", "-w", program],
+                                   capture_output=True, check=True, text=True).stdout.strip()
 
 
 PLATFORM = None  # set from the command line

@@ -30,6 +30,7 @@ import sys
 import tempfile
 import unittest
 
+import wine
 from packets import MAC2_BYTES as MAC2, MAC_BYTES as MAC, packet
 
 WINE = False
@@ -274,7 +275,8 @@ class Examples(unittest.TestCase):
         # test's folder for the task's.
         work = self.in_folder(target_file)
         shutil.copy(PROGRAM, os.path.join(work, "zorwol.exe"))
-        windows_work = subprocess.run(["winepath", "-w", work], capture_output=True, text=True,
+        windows_work = subprocess.run(wine.COMMAND + ["winepath", "-w", work],
+                                      capture_output=True, text=True,
                                       check=True).stdout.strip() + "\\"
         self.assertTrue(any(" 9 @" in line for line in batch))
 
@@ -282,7 +284,7 @@ class Examples(unittest.TestCase):
             with open(os.path.join(work, "wake.cmd"), "w", newline="\r\n") as f:
                 for line in batch:
                     f.write(line.replace(folder, windows_work).replace(" 9 @", f" {port} @") + "\n")
-            return subprocess.run(["wine", "cmd", "/c", windows_work + "wake.cmd"], cwd="/",
+            return subprocess.run(wine.COMMAND + ["cmd", "/c", windows_work + "wake.cmd"], cwd="/",
                                   capture_output=True, timeout=60)
 
         self.check(FILE_FORM, target_file, run_batch)
@@ -330,7 +332,7 @@ class Examples(unittest.TestCase):
                 key = " ".join(command.split()[1:])
                 line = re.sub(r"^zorwol 9 ", "zorwol {} ", command)
                 self.check(key, target_file, lambda port: subprocess.run(
-                    ["wine", "cmd", "/c", line.format(port)], cwd=folder,
+                    wine.COMMAND + ["cmd", "/c", line.format(port)], cwd=folder,
                     capture_output=True, timeout=60))
 
     def test_readme_examples_in_powershell(self):
@@ -345,7 +347,7 @@ class Examples(unittest.TestCase):
                 self.assertTrue(command.startswith(".\\zorwol.exe "), command)
                 arguments = powershell_arguments(command)
                 self.check(" ".join(arguments), target_file, lambda port: subprocess.run(
-                    ["wine", PROGRAM, str(port)] + arguments[1:], cwd=folder,
+                    wine.COMMAND + [PROGRAM, str(port)] + arguments[1:], cwd=folder,
                     capture_output=True, timeout=60))
 
 

@@ -13,6 +13,7 @@ import sys
 import unittest
 
 import messages
+import wine
 
 README = EXE = None
 
@@ -24,7 +25,7 @@ def readme():
 
 class WindowsReadme(unittest.TestCase):
     def test_usage_lines_are_the_programs(self):
-        usage = subprocess.run(["wine", EXE], capture_output=True, text=True)
+        usage = subprocess.run(wine.COMMAND + [EXE], capture_output=True, text=True)
         self.assertEqual(usage.returncode, 1)
         printed = [re.sub(r"^Usage: \S+", "Usage: zorwol", line)
                    for line in usage.stdout.splitlines()]

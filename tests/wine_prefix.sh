@@ -6,4 +6,5 @@ set -eu
 mkdir -p "$WINEPREFIX"
 # Fails when a server for this prefix runs already, which is as good.
 wineserver -p </dev/null >/dev/null 2>&1 || true
-wineboot -i </dev/null >/dev/null 2>&1
+# Without address randomization, as tests/wine.py says why.
+setarch -R wineboot -i </dev/null >/dev/null 2>&1

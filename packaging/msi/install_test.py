@@ -26,6 +26,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
 import packets  # noqa: E402
+import wine  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, ".."))
 import artifacts  # noqa: E402
 
@@ -63,7 +64,7 @@ class Install(unittest.TestCase):
         quiet = {"env": cls.environment, "stdin": subprocess.DEVNULL,
                  "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "check": True}
         subprocess.run(["wineserver", "-p"], **quiet)
-        subprocess.run(["wine", "wineboot", "-i"], **quiet)
+        subprocess.run([*wine.COMMAND, "wineboot", "-i"], **quiet)
         with open(os.path.join(BUILD, "packaging.json"), encoding="utf-8") as f:
             cls.facts = json.load(f)
         # Under its release name, in the folder that README's lines run in.
@@ -87,7 +88,7 @@ class Install(unittest.TestCase):
 
     @classmethod
     def wine(cls, *command, check=True):
-        done = subprocess.run(["wine", *command], env=cls.environment, capture_output=True,
+        done = subprocess.run([*wine.COMMAND, *command], env=cls.environment, capture_output=True,
                               text=True, stdin=subprocess.DEVNULL)
         if check and done.returncode:
             raise AssertionError(f"{command}: status {done.returncode}\n{done.stdout}"
@@ -112,7 +113,7 @@ class Install(unittest.TestCase):
 
     def typed(self, line):
         """A line as typed in cmd, in the MSI's folder: its status."""
-        return subprocess.run(["wine", "cmd", "/c", line], env=self.environment,
+        return subprocess.run([*wine.COMMAND, "cmd", "/c", line], env=self.environment,
                               cwd=self.work, capture_output=True,
                               stdin=subprocess.DEVNULL).returncode
 
