@@ -7,6 +7,7 @@ test that installs it under wine."""
 
 import json
 import os
+import runpy
 import shutil
 import subprocess
 import tempfile
@@ -58,8 +59,15 @@ def check(test, msi, context):
                              check=True, env=dict(os.environ, TZ="UTC0")).stdout
     test.assertIn("Template: x64;1033\n", summary)
     with open(os.path.join(context.build, "packaging.json"), encoding="utf-8") as f:
-        released = time.asctime(time.gmtime(json.load(f)["epoch"]))
+        epoch = json.load(f)["epoch"]
+    released = time.asctime(time.gmtime(epoch))
     for stamp in ("Created", "Last saved"):
         test.assertIn(f"\n{stamp}: {released}\n", summary)
+    # However long the makers take, their clock stays at the release's time.
+    stopped = runpy.run_path(os.path.join(os.path.dirname(__file__), "make.py"))["stopped_clock"]
+    seen = subprocess.run(stopped(epoch) + ["sh", "-c", "sleep 1.2; date +%s"],
+                          capture_output=True, text=True, check=True,
+                          env=dict(os.environ, TZ="UTC0")).stdout
+    test.assertEqual(seen, f"{epoch}\n")
     os.makedirs(shipped, exist_ok=True)
     shutil.copy(msi, os.path.join(shipped, "zorwol.msi"))

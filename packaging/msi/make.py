@@ -45,6 +45,14 @@ def guid(code):
     return "{" + str(code).upper() + "}"
 
 
+def stopped_clock(epoch):
+    """The command that runs a program with the clock stopped at epoch, in a
+    TZ=UTC0 environment: wixl and msibuild stamp the database with the
+    clock's time. faketime -f, since its plain form lets the clock run on
+    from that time, and a slow run was stamped a second later."""
+    return ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
+
+
 def make(tree, output, facts):
     product, package = codes(facts["version"], tree)
     publisher = facts["maintainer"].split(" <")[0]
@@ -53,9 +61,7 @@ def make(tree, output, facts):
             product_code=guid(product), version=facts["version"], publisher=publisher,
             upgrade_code=guid(UPGRADE_CODE), summary=facts["summary"],
             component_code=guid(COMPONENT_CODE))
-    # wixl and msibuild stamp the database with the clock's time; the
-    # release's time stands in for it, held still.
-    at = ["faketime", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(facts["epoch"]))]
+    at = stopped_clock(facts["epoch"])
     with tempfile.TemporaryDirectory() as work:
         wxs = os.path.join(work, "zorwol.wxs")
         with open(wxs, "w", encoding="utf-8") as f:
