@@ -47,30 +47,34 @@ class Repository(unittest.TestCase):
         self.folder = tempfile.mkdtemp(dir=self.scratch)
         self.repo = os.path.join(self.folder, "repo")
 
-    def release(self, version, note="a wake-up\n"):
+    def release(self, version, deb_note="a wake-up\n", rpm_note="test package"):
         """A release folder with an amd64 .deb, an x86_64 RPM and a file
-        that is neither, listed in its SHA256SUMS."""
+        that is neither, listed in its SHA256SUMS. The packages are the same
+        bytes whenever they are made with the same notes."""
+        stamped = dict(os.environ, SOURCE_DATE_EPOCH="1797000000")
         release = os.path.join(self.folder, f"dist-{version}")
         os.makedirs(release)
         tree = os.path.join(self.folder, f"deb-{version}")
         os.makedirs(os.path.join(tree, "DEBIAN"))
         os.makedirs(os.path.join(tree, "usr", "share", "zorwol"))
         with open(os.path.join(tree, "usr", "share", "zorwol", "note"), "w") as f:
-            f.write(note)
+            f.write(deb_note)
         with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
             f.write(f"Package: zorwol\nVersion: {version}-1\nArchitecture: amd64\n"
                     "Maintainer: zorwol <test@zorwol.invalid>\nDescription: test package\n")
         subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree,
                         os.path.join(release, f"zorwol_{version}-1_amd64.deb")],
-                       check=True, capture_output=True)
+                       check=True, capture_output=True, env=stamped)
         spec = os.path.join(self.folder, f"zorwol-{version}.spec")
         with open(spec, "w") as f:
             f.write(f"Name: zorwol\nVersion: {version}\nRelease: 1\nSummary: test package\n"
-                    "License: MIT\n%description\ntest package\n%files\n")
+                    f"License: MIT\n%description\n{rpm_note}\n%files\n")
         subprocess.run(["rpmbuild", "-bb", "--target", "x86_64", "--define",
                         f"_topdir {self.folder}/rpmbuild", "--define", f"_rpmdir {release}",
                         "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
-                        spec], check=True, capture_output=True)
+                        "--define", "use_source_date_epoch_as_buildtime 1",
+                        "--define", "_buildhost zorwol.invalid",
+                        spec], check=True, capture_output=True, env=stamped)
         with open(os.path.join(release, f"zorwol-{version}-windows-x86_64.zip"), "wb") as f:
             f.write(b"not a package\n")
         subprocess.run("sha256sum -- * >SHA256SUMS", shell=True, cwd=release, check=True)
@@ -88,13 +92,16 @@ class Repository(unittest.TestCase):
         with open(self.path(*parts), encoding="utf-8") as f:
             return f.read()
 
-    def tree(self):
-        """Every file of the repository with its bytes."""
+    def tree(self, dated=True):
+        """Every file of the repository with its bytes; without the tops of
+        the indexes, which carry the time they were signed, unless dated."""
         found = {}
+        tops = ("Release", "InRelease", "Release.gpg", "repomd.xml", "repomd.xml.asc")
         for folder, _, names in os.walk(self.repo):
             for name in names:
-                with open(os.path.join(folder, name), "rb") as f:
-                    found[os.path.relpath(os.path.join(folder, name), self.repo)] = f.read()
+                if dated or not name.endswith(tops):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        found[os.path.relpath(os.path.join(folder, name), self.repo)] = f.read()
         return found
 
     def test_two_releases_signed_and_published(self):
@@ -154,34 +161,33 @@ class Repository(unittest.TestCase):
         self.assertNotIn(".zip", str(self.tree().keys()))
 
         # Once more with the same release: nothing is added, and nothing
-        # moves but the tops of the indexes, which carry the time they were
-        # signed.
-        dated = ("Release", "InRelease", "Release.gpg", "repomd.xml", "repomd.xml.asc")
-
-        def undated(tree):
-            return {name: data for name, data in tree.items() if not name.endswith(dated)}
-        before = self.tree()
+        # moves but the tops of the indexes.
+        names, before = sorted(self.tree()), self.tree(dated=False)
         again = self.add(os.path.join(self.folder, "dist-9.10"))
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertNotIn("added", again.stdout)
-        after = self.tree()
-        self.assertEqual(sorted(after), sorted(before))
-        self.assertEqual(undated(after), undated(before))
+        self.assertEqual(sorted(self.tree()), names)
+        self.assertEqual(self.tree(dated=False), before)
 
     def test_a_changed_package_of_the_same_name_is_refused(self):
         self.assertEqual(self.add(self.release("9.9")).returncode, 0)
-        before = self.tree()
-        refused = self.add(self.release_elsewhere("9.9"))
-        self.assertNotEqual(refused.returncode, 0)
-        self.assertIn("zorwol_9.9-1_amd64.deb is there already, and is another package",
-                      refused.stderr)
-        self.assertEqual(self.tree(), before)
+        before = self.tree(dated=False)
+        same = self.add(self.release_elsewhere("9.9"))
+        self.assertEqual((same.returncode, same.stdout.count("added")), (0, 0), same.stderr)
+        for changed, name in (({"deb_note": "another wake-up\n"}, "zorwol_9.9-1_amd64.deb"),
+                              ({"rpm_note": "another package"}, "zorwol-9.9-1.x86_64.rpm")):
+            with self.subTest(name):
+                refused = self.add(self.release_elsewhere("9.9", **changed))
+                self.assertEqual(refused.returncode, 1)
+                self.assertIn(f"{name} is there already, and is another package",
+                              refused.stderr)
+        self.assertEqual(self.tree(dated=False), before)
 
-    def release_elsewhere(self, version):
-        """A release of the same version whose packages differ."""
+    def release_elsewhere(self, version, **notes):
+        """The same version's release made again in another folder."""
         kept, self.folder = self.folder, tempfile.mkdtemp(dir=self.scratch)
         try:
-            return self.release(version, note="another wake-up\n")
+            return self.release(version, **notes)
         finally:
             self.folder = kept
 
