@@ -65,8 +65,8 @@ class Repository(unittest.TestCase):
         subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree,
                         os.path.join(release, f"zorwol_{version}-1_amd64.deb")],
                        check=True, capture_output=True, env=stamped)
-        spec = os.path.join(self.folder, f"zorwol-{version}.spec")
-        with open(spec, "w") as f:
+        recipe = os.path.join(self.folder, f"zorwol-{version}.rpmbuild")
+        with open(recipe, "w") as f:
             f.write(f"Name: zorwol\nVersion: {version}\nRelease: 1\nSummary: test package\n"
                     f"License: MIT\n%description\n{rpm_note}\n%files\n")
         subprocess.run(["rpmbuild", "-bb", "--target", "x86_64", "--define",
@@ -74,7 +74,7 @@ class Repository(unittest.TestCase):
                         "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
                         "--define", "use_source_date_epoch_as_buildtime 1",
                         "--define", "_buildhost zorwol.invalid",
-                        spec], check=True, capture_output=True, env=stamped)
+                        recipe], check=True, capture_output=True, env=stamped)
         with open(os.path.join(release, f"zorwol-{version}-windows-x86_64.zip"), "wb") as f:
             f.write(b"not a package\n")
         subprocess.run("sha256sum -- * >SHA256SUMS", shell=True, cwd=release, check=True)
