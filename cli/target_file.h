@@ -1,9 +1,9 @@
 // Reading a target file as fgets reads it: pieces of at most 1023 characters,
 // each up to and including the next line feed, so a longer line arrives in
-// pieces. A plain file is read byte for byte, as it stands. A file that
-// begins with a byte-order mark is decoded (cli/text_decoder.h) and reads as
-// the same text saved as a plain file in the platform's narrow encoding would
-// read.
+// pieces. A plain file is read as it stands; a file that begins with a
+// byte-order mark is decoded, and reads as the same text saved as a plain
+// file in the platform's narrow encoding would read. Both pass through one
+// translator (cli/text_decoder.h).
 
 #ifndef ZORWOL_CLI_TARGET_FILE_H_
 #define ZORWOL_CLI_TARGET_FILE_H_
@@ -45,7 +45,7 @@ class TargetFileReader {
 
   // Reads the next piece into `line`, kLineBufferSize bytes, and ends it with
   // a NUL. False at the end of the file, and on a read error.
-  bool read(char* line);
+  bool read(char* line) { return decoder_ != nullptr && decoder_->read(line, kLineBufferSize); }
   // Whether the last piece stops at text that cannot be decoded: a malformed
   // sequence, an unpaired surrogate or a last byte without its pair.
   bool undecodable() const { return decoder_ != nullptr && decoder_->undecodable(); }
@@ -53,23 +53,9 @@ class TargetFileReader {
   bool failed() const;
 
  private:
-  // The next byte: the look-ahead's first, then the stream's.
-  int nextByte();
-  bool readTranslated(char* line);
-
   std::FILE* file_;
-  bool textModeTranslates_;
-  // The stream could not be made to read its bytes as they stand.
-  bool refused_ = false;
-  // A Ctrl-Z ended a translated plain file.
-  bool ended_ = false;
-  // The bytes read while looking for a mark that were none.
-  char prefix_[4] = {};
-  std::size_t prefixLength_ = 0;
-  std::size_t prefixNext_ = 0;
-  // A byte read after a CR that was not its LF, to be read again.
-  int pushedBack_ = EOF;
-  // Only for a file with a mark.
+  // The file's translator; none where the stream could not be made to read
+  // its bytes as they stand.
   std::unique_ptr<TextDecoder> decoder_;
 };
 

@@ -102,6 +102,49 @@ TEST(TargetFileReader, ReadsAPlainFileAsItStandsAndAMarkedOneDecoded) {
   }
 }
 
+// A line longer than a block (4096 units) goes on across blocks in the same
+// pieces, in every form: the piece that spans two blocks fills the buffer and
+// no more, a run of ASCII that starts after other characters stops at the
+// block's bound, and characters outside that run count towards it.
+TEST(TargetFileReader, LinesLongerThanABlockKeepTheirPieces) {
+  // pieces(LINE): the pieces of LINE and its line feed, then of "b\n".
+  const auto pieces = [](const std::string& line) {
+    std::vector<std::string> expected;
+    std::size_t at = 0;
+    for (; line.size() + 1 - at > kLineBufferSize - 1; at += kLineBufferSize - 1) {
+      expected.push_back(line.substr(at, kLineBufferSize - 1));
+    }
+    expected.push_back(line.substr(at) + "\n");
+    expected.emplace_back("b\n");
+    return expected;
+  };
+  const std::string lines[] = {std::string(10000, 'a'), std::string(30000, '\t'),
+                               std::string(4, '\t') + std::string(10000, 'a'),
+                               "x" + std::string(5000, '\t') + std::string(5000, 'a')};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line.substr(0, 6));
+    std::u16string units(line.begin(), line.end());
+    const std::string lf = line + "\nb\n";
+    const std::string crlf = line + "\r\nb\r\n";
+    const struct {
+      const char* name;
+      std::string bytes;
+      bool fold;
+    } forms[] = {
+        {"plain", lf, false},
+        {"plain, folded", crlf, true},
+        {"UTF-8", kUtf8Mark + lf, false},
+        {"UTF-8, folded", kUtf8Mark + crlf, true},
+        {"UTF-16LE", le(units + u"\nb\n"), false},
+        {"UTF-32BE, folded", be32(std::u32string(line.begin(), line.end()) + U"\r\nb\r\n"), true},
+    };
+    for (const auto& form : forms) {
+      SCOPED_TRACE(form.name);
+      EXPECT_EQ(readAll(form.bytes, form.fold).pieces, pieces(line));
+    }
+  }
+}
+
 // The longest mark begins with two NULs: a plain file that begins so keeps
 // them, and the bytes after them.
 TEST(TargetFileReader, PlainFileThatBeginsLikeUtf32BeKeepsItsBytes) {

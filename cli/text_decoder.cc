@@ -7,19 +7,6 @@
 
 namespace {
 
-// UTF-32LE's mark begins with UTF-16LE's: the longer one comes first, so
-// that it wins.
-const ByteOrderMark kMarks[] = {{"\xEF\xBB\xBF", 3, TextEncoding::kUtf8},
-                                {"\xFF\xFE\x00\x00", 4, TextEncoding::kUtf32Le},
-                                {"\xFF\xFE", 2, TextEncoding::kUtf16Le},
-                                {"\x00\x00\xFE\xFF", 4, TextEncoding::kUtf32Be},
-                                {"\xFE\xFF", 2, TextEncoding::kUtf16Be}};
-
-// What decoding met instead of a character.
-constexpr long kEndOfText = -1;
-constexpr long kUndecodableText = -2;
-constexpr long kReadFailed = -3;
-
 bool isSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 bool isHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -27,14 +14,14 @@ bool isLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 }  // namespace
 
 const ByteOrderMark* findByteOrderMark(const char* bytes, std::size_t length) {
-  for (const ByteOrderMark& mark : kMarks) {
+  for (const ByteOrderMark& mark : kByteOrderMarks) {
     if (mark.length <= length && std::memcmp(mark.bytes, bytes, mark.length) == 0) return &mark;
   }
   return nullptr;
 }
 
 bool longerMarkMayFollow(const char* bytes, std::size_t length) {
-  return std::any_of(std::begin(kMarks), std::end(kMarks), [&](const ByteOrderMark& mark) {
+  return std::any_of(std::begin(kByteOrderMarks), std::end(kByteOrderMarks), [&](const ByteOrderMark& mark) {
     return mark.length > length && std::memcmp(mark.bytes, bytes, length) == 0;
   });
 }
@@ -50,6 +37,14 @@ TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTr
 
 bool TextDecoder::read(char* line, std::size_t size) {
   if (state_ == State::kUndecodableHandedOut || state_ == State::kFailed) return false;
+  if (encoding_ == TextEncoding::kBytes && !textModeTranslates_ && state_ == State::kText &&
+      next_ == textLength_ && takenNext_ == takenLength_) {
+    // Nothing to decode or fold: the C library's own reader of lines, the
+    // fastest there is.
+    if (std::fgets(line, static_cast<int>(size), file_) != nullptr) return true;
+    state_ = std::ferror(file_) != 0 ? State::kFailed : State::kEnded;
+    return false;
+  }
   std::size_t length = 0;
   bool textLeft = true;
   while (length + 1 < size) {
@@ -91,17 +86,20 @@ inline long TextDecoder::nextUtf16Unit(NextByte next, bool inside) {
 
 template <TextEncoding kEncoding>
 long TextDecoder::decodeSurrogates(long high) {
-  if (!isHighSurrogate(high)) return kUndecodableText;
+  if (!isHighSurrogate(high)) return stop(State::kUndecodable);
   // A high surrogate that the file ends after is undecodable too.
   const long low = nextUtf16Unit<kEncoding>([this] { return nextByte(); }, true);
-  if (low < 0) return low;
-  if (!isLowSurrogate(low)) return kUndecodableText;
+  if (low == kStopped) return kStopped;
+  if (!isLowSurrogate(low)) return stop(State::kUndecodable);
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
 template <TextEncoding kEncoding, typename NextByte>
 inline long TextDecoder::decodeCharacter(NextByte next) {
-  if constexpr (kEncoding == TextEncoding::kUtf8) {
+  if constexpr (kEncoding == TextEncoding::kBytes) {
+    const int byte = next();
+    return byte != EOF ? byte : endOfBytes(false);
+  } else if constexpr (kEncoding == TextEncoding::kUtf8) {
     const int lead = next();
     return lead >= 0 && lead < 0x80 ? lead : decodeUtf8(lead);
   } else if constexpr (kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be) {
@@ -115,9 +113,13 @@ inline long TextDecoder::decodeCharacter(NextByte next) {
 bool TextDecoder::decodeBlock() {
   textLength_ = 0;
   next_ = 0;
-  if (state_ != State::kText && state_ != State::kCarriageReturn) return false;
+  units_ = 0;
+  staged_ = 0;
+  if (!inText()) return false;
   // One loop for each encoding: the test of the encoding stays out of it.
   switch (encoding_) {
+    case TextEncoding::kBytes:
+      return decodeBlockOf<TextEncoding::kBytes>();
     case TextEncoding::kUtf8:
       return decodeBlockOf<TextEncoding::kUtf8>();
     case TextEncoding::kUtf16Le:
@@ -134,21 +136,17 @@ bool TextDecoder::decodeBlock() {
 
 template <TextEncoding kEncoding>
 bool TextDecoder::decodeBlockOf() {
-  // The units of the block so far, and of them those that wait in units_ to
-  // be made narrow text.
-  std::size_t units = 0;
-  std::size_t staged = 0;
   // One character at a time, and no further than a line feed: a byte more
   // could wait on a writer that has not written it yet.
-  while (units < kBlockUnits && (state_ == State::kText || state_ == State::kCarriageReturn)) {
+  while (units_ < kBlockUnits && inText()) {
     long c = 0;
-    if (state_ == State::kText && staged == 0 && takenNext_ == takenLength_) {
+    if (state_ == State::kText && staged_ == 0 && takenNext_ == takenLength_) {
       // Most of most lines: printable ASCII, which nothing folds and which is
       // its own narrow text in every code page, straight from the stream.
       // Gathered as units, which the stream's own pointers cannot alias.
       std::FILE* const file = file_;
-      char16_t* const start = units_;
-      char16_t* const end = start + (kBlockUnits - units);
+      char16_t* const start = staging_;
+      char16_t* const end = start + (kBlockUnits - units_);
       char16_t* out = start;
       bool other = false;
       while (out < end) {
@@ -161,43 +159,30 @@ bool TextDecoder::decodeBlockOf() {
       }
       const auto count = static_cast<std::size_t>(out - start);
       for (std::size_t i = 0; i < count; ++i) text_[textLength_ + i] = static_cast<char>(start[i]);
-      units += count;
+      units_ += count;
       textLength_ += count;
       if (!other) break;
     } else {
       c = decodeCharacter<kEncoding>([this] { return nextByte(); });
     }
-    // Any other ASCII that nothing folds.
-    if (c >= 0 && c < 0x80 && c != '\r' && c != 0x1A && state_ == State::kText) {
-      if (staged > 0 && !narrowStaged(staged)) return false;
-      text_[textLength_++] = static_cast<char>(c);
-      ++units;
-      if (c == '\n') break;
-      continue;
-    }
-    if (c < 0) {
-      finish(c == kEndOfText         ? State::kEnded
-             : c == kUndecodableText ? State::kUndecodable
-                                     : State::kFailed,
-             staged);
-      break;
-    }
-    const std::size_t before = staged;
-    put(static_cast<char32_t>(c), staged);
-    units += staged - before;
+    if (c == kStopped) break;
+    // ASCII goes straight into the text, after what waits to be made narrow,
+    // so that a run of it can follow.
+    if (c < 0x80 && staged_ > 0 && !narrowStaged()) return false;
+    put(static_cast<char32_t>(c));
     if (c == '\n') break;
   }
   if (state_ == State::kFailed) {
     textLength_ = 0;
     return false;
   }
-  if (staged > 0 && !narrowStaged(staged)) return false;
+  if (staged_ > 0 && !narrowStaged()) return false;
   return textLength_ > 0;
 }
 
-bool TextDecoder::narrowStaged(std::size_t& staged) {
-  const std::size_t length = platform::toNarrow(units_, staged, text_ + textLength_);
-  staged = 0;
+bool TextDecoder::narrowStaged() {
+  const std::size_t length = platform::toNarrow(staging_, staged_, text_ + textLength_);
+  staged_ = 0;
   // Text that the platform cannot convert fails its block, never goes missing.
   if (length == platform::kNarrowFailed) {
     textLength_ = 0;
@@ -208,9 +193,15 @@ bool TextDecoder::narrowStaged(std::size_t& staged) {
   return true;
 }
 
-long TextDecoder::endOfBytes(bool inside) const {
-  if (std::ferror(file_) != 0) return kReadFailed;
-  return inside ? kUndecodableText : kEndOfText;
+long TextDecoder::endOfBytes(bool inside) {
+  if (std::ferror(file_) != 0) return stop(State::kFailed);
+  return stop(inside ? State::kUndecodable : State::kEnded);
+}
+
+long TextDecoder::stop(State state) {
+  if (state_ == State::kCarriageReturn && state != State::kFailed) add(U'\r');
+  state_ = state;
+  return kStopped;
 }
 
 long TextDecoder::decodeUtf8(int lead) {
@@ -235,13 +226,13 @@ long TextDecoder::decodeUtf8(int lead) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return kUndecodableText;
+    return stop(State::kUndecodable);
   }
   for (int k = 1; k < length; ++k) {
     const int continuation = nextByte();
     // Cut short by the end of the file, or not a continuation at all.
     if (continuation == EOF) return endOfBytes(true);
-    if (continuation < low || continuation > high) return kUndecodableText;
+    if (continuation < low || continuation > high) return stop(State::kUndecodable);
     low = 0x80;
     high = 0xBF;
     c = c << 6 | (continuation & 0x3F);
@@ -260,17 +251,17 @@ long TextDecoder::decodeUtf32(bool littleEndian) {
     const auto b = static_cast<char32_t>(byte);
     c = littleEndian ? c | b << (8 * k) : c << 8 | b;
   }
-  if (c > 0x10FFFF || isSurrogate(static_cast<long>(c))) return kUndecodableText;
+  if (c > 0x10FFFF || isSurrogate(static_cast<long>(c))) return stop(State::kUndecodable);
   return static_cast<long>(c);
 }
 
-void TextDecoder::put(char32_t c, std::size_t& staged) {
+void TextDecoder::put(char32_t c) {
   if (textModeTranslates_) {
     // As the platform reads a plain file: CR LF becomes LF, and Ctrl-Z ends
     // the file.
     if (state_ == State::kCarriageReturn) {
       state_ = State::kText;
-      if (c != U'\n') units_[staged++] = u'\r';
+      if (c != U'\n') add(U'\r');
     }
     if (c == U'\r') {
       state_ = State::kCarriageReturn;
@@ -281,15 +272,19 @@ void TextDecoder::put(char32_t c, std::size_t& staged) {
       return;
     }
   }
-  if (c < 0x10000) {
-    units_[staged++] = static_cast<char16_t>(c);
-  } else {
-    units_[staged++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    units_[staged++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu));
-  }
+  add(c);
 }
 
-void TextDecoder::finish(State state, std::size_t& staged) {
-  if (state_ == State::kCarriageReturn && state != State::kFailed) units_[staged++] = u'\r';
-  state_ = state;
+void TextDecoder::add(char32_t c) {
+  if (encoding_ == TextEncoding::kBytes || (c < 0x80 && staged_ == 0)) {
+    text_[textLength_++] = static_cast<char>(c);
+    ++units_;
+  } else if (c < 0x10000) {
+    staging_[staged_++] = static_cast<char16_t>(c);
+    ++units_;
+  } else {
+    staging_[staged_++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    staging_[staged_++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFu));
+    units_ += 2;
+  }
 }

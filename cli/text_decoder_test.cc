@@ -269,6 +269,11 @@ TEST(TextDecoder, UndecodableTextEndsTheReadingAtItsPiece) {
        {"a\n", "b"}},
       // UTF-16LE's mark and one byte: not UTF-32LE's, and an odd byte.
       {"UTF-16LE mark and one byte", std::string("\xFF\xFE\0", 3), {""}},
+      // A piece that fills the buffer right before it: the next piece is
+      // the one that stops there.
+      {"UTF-8, right after a full piece",
+       kUtf8Mark + "#" + std::string(1022, 'x') + "\xFF",
+       {"#" + std::string(1022, 'x'), ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,7 +322,7 @@ TEST(TextDecoder, TakesTheBytesReadPastTheMark) {
     ASSERT_TRUE(decoder.read(line, sizeof line));
     EXPECT_STREQ(line, "a b\n");
   }
-  EXPECT_THROW(TextDecoder(file, TextEncoding::kUtf16Le, false, "abc", 3), std::length_error);
+  EXPECT_THROW(TextDecoder(file, TextEncoding::kBytes, false, "abcde", 5), std::length_error);
   (void)std::fclose(file);
 }
 

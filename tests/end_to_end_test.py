@@ -377,6 +377,9 @@ ENCODINGS = [
     file_case("UTF-8 with a mark, a byte that is no UTF-8",
               codecs.BOM_UTF8 + GOOD + b"\n127.1 \xff" + M2 + b"\n", line_error(2), 1,
               thrice(packet(MAC_BYTES))),
+    # The piece before it fills the buffer: the line that stops there is the next.
+    file_case("UTF-8 with a mark, no UTF-8 right after a full piece",
+              codecs.BOM_UTF8 + b"#" + b"x" * 1022 + b"\xff", line_error(2), 1),
     # The bytes read while looking for a mark are the file's own.
     file_case("a plain file that begins like a mark", b"\xfe\n" + GOOD + b"\n",
               sent=thrice(packet(MAC_BYTES))),
