@@ -15,9 +15,9 @@ TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) : f
   // The bytes read that were no mark are the first of the text.
   const ByteOrderMark* found = findByteOrderMark(prefix, length);
   const std::size_t markLength = found != nullptr ? found->length : 0;
-  decoder_ = std::make_unique<TextDecoder>(
-      file, found != nullptr ? found->encoding : TextEncoding::kBytes, textModeTranslates,
-      prefix + markLength, length - markLength);
+  decoder_ =
+      std::make_unique<TextDecoder>(file, found != nullptr ? found->encoding : TextEncoding::kBytes,
+                                    textModeTranslates, prefix + markLength, length - markLength);
 }
 
 bool TargetFileReader::failed() const {

@@ -118,9 +118,11 @@ TEST(TargetFileReader, LinesLongerThanABlockKeepTheirPieces) {
     expected.emplace_back("b\n");
     return expected;
   };
+  std::string runs;
+  for (int i = 0; i < 5; ++i) runs += std::string(3000, 'a') + "\t";
   const std::string lines[] = {std::string(10000, 'a'), std::string(30000, '\t'),
                                std::string(4, '\t') + std::string(10000, 'a'),
-                               "x" + std::string(5000, '\t') + std::string(5000, 'a')};
+                               "x" + std::string(5000, '\t') + std::string(5000, 'a'), runs};
   for (const std::string& line : lines) {
     SCOPED_TRACE(line.substr(0, 6));
     std::u16string units(line.begin(), line.end());
@@ -233,6 +235,29 @@ TEST(TargetFileReader, ReadErrorEndsEveryFileAlike) {
       EXPECT_FALSE(reader.read(line));
       EXPECT_TRUE(reader.failed());
       EXPECT_FALSE(reader.undecodable());
+      (void)std::fclose(file);
+    }
+  }
+}
+
+// A read error in a line longer than a block hands out nothing of the piece
+// that it broke, though part of it was read before.
+TEST(TargetFileReader, ReadErrorInALongLineEndsItsPiece) {
+  if (!test_files::kCanFailStreams) GTEST_SKIP() << "no stream that fails on this platform";
+  const std::string text(5000, 'a');
+  for (const std::string& bytes : {text, kUtf8Mark + text, le(std::u16string(5000, u'a'))}) {
+    for (const bool fold : {false, true}) {
+      SCOPED_TRACE(bytes.size() + (fold ? 1 : 0));
+      std::FILE* file = test_files::failingStream(bytes);
+      ASSERT_NE(file, nullptr);
+      TargetFileReader reader(file, fold);
+      char line[kLineBufferSize];
+      for (int piece = 0; piece < 4; ++piece) {
+        ASSERT_TRUE(reader.read(line));
+        EXPECT_EQ(std::string(line), std::string(kLineBufferSize - 1, 'a'));
+      }
+      EXPECT_FALSE(reader.read(line));
+      EXPECT_TRUE(reader.failed());
       (void)std::fclose(file);
     }
   }

@@ -21,9 +21,10 @@ const ByteOrderMark* findByteOrderMark(const char* bytes, std::size_t length) {
 }
 
 bool longerMarkMayFollow(const char* bytes, std::size_t length) {
-  return std::any_of(std::begin(kByteOrderMarks), std::end(kByteOrderMarks), [&](const ByteOrderMark& mark) {
-    return mark.length > length && std::memcmp(mark.bytes, bytes, length) == 0;
-  });
+  return std::any_of(std::begin(kByteOrderMarks), std::end(kByteOrderMarks),
+                     [&](const ByteOrderMark& mark) {
+                       return mark.length > length && std::memcmp(mark.bytes, bytes, length) == 0;
+                     });
 }
 
 TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTranslates,
@@ -37,8 +38,8 @@ TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTr
 
 bool TextDecoder::read(char* line, std::size_t size) {
   if (state_ == State::kUndecodableHandedOut || state_ == State::kFailed) return false;
-  if (encoding_ == TextEncoding::kBytes && !textModeTranslates_ && state_ == State::kText &&
-      next_ == textLength_ && takenNext_ == takenLength_) {
+  if (encoding_ == TextEncoding::kBytes && !textModeTranslates_ && next_ == textLength_ &&
+      takenNext_ == takenLength_) {
     // Nothing to decode or fold: the C library's own reader of lines, the
     // fastest there is.
     if (std::fgets(line, static_cast<int>(size), file_) != nullptr) return true;
@@ -113,9 +114,9 @@ inline long TextDecoder::decodeCharacter(NextByte next) {
 bool TextDecoder::decodeBlock() {
   textLength_ = 0;
   next_ = 0;
+  // Nothing is staged between blocks: a block that ends in text has made
+  // its units narrow.
   units_ = 0;
-  staged_ = 0;
-  if (!inText()) return false;
   // One loop for each encoding: the test of the encoding stays out of it.
   switch (encoding_) {
     case TextEncoding::kBytes:

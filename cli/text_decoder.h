@@ -27,12 +27,11 @@ struct ByteOrderMark {
 
 // UTF-32LE's mark begins with UTF-16LE's: the longer one comes first, so
 // that it wins.
-inline constexpr ByteOrderMark kByteOrderMarks[] = {
-    {"\xEF\xBB\xBF", 3, TextEncoding::kUtf8},
-    {"\xFF\xFE\x00\x00", 4, TextEncoding::kUtf32Le},
-    {"\xFF\xFE", 2, TextEncoding::kUtf16Le},
-    {"\x00\x00\xFE\xFF", 4, TextEncoding::kUtf32Be},
-    {"\xFE\xFF", 2, TextEncoding::kUtf16Be}};
+inline constexpr ByteOrderMark kByteOrderMarks[] = {{"\xEF\xBB\xBF", 3, TextEncoding::kUtf8},
+                                                    {"\xFF\xFE\x00\x00", 4, TextEncoding::kUtf32Le},
+                                                    {"\xFF\xFE", 2, TextEncoding::kUtf16Le},
+                                                    {"\x00\x00\xFE\xFF", 4, TextEncoding::kUtf32Be},
+                                                    {"\xFE\xFF", 2, TextEncoding::kUtf16Be}};
 
 // The most bytes that a reader looking for a mark reads: the longest mark's.
 constexpr std::size_t longestByteOrderMark() {

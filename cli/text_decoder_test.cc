@@ -111,6 +111,18 @@ std::string joined(const Reading& reading) {
   return text;
 }
 
+// The widest block: every unit three bytes of narrow text, a CR held back at
+// the bound, then a pair. Its text is the platform's narrow form of the line.
+TEST(TextDecoder, TheWidestBlockKeepsItsText) {
+  const std::u16string line =
+      std::u16string(4096, u'\u4E00') + u"\r\xD83D\xDE00\r\n" + std::u16string(10, u'\u4E00');
+  const std::u16string folded =
+      std::u16string(4096, u'\u4E00') + u"\r\xD83D\xDE00\n" + std::u16string(10, u'\u4E00');
+  std::string expected(platform::kNarrowBytesPerUnit * folded.size(), '\0');
+  expected.resize(platform::toNarrow(folded.data(), folded.size(), &expected[0]));
+  EXPECT_EQ(joined(readAll(le(line), true)), expected);
+}
+
 TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
   // Around the bound of 4096 units: a pair, a CR LF, and the fullest block,
   // 4095 units, a CR held back at the bound, then a pair.
@@ -328,17 +340,26 @@ TEST(TextDecoder, TakesTheBytesReadPastTheMark) {
 
 // A NUL is text like any other: the piece goes on after it.
 TEST(TextDecoder, NulIsText) {
-  const std::string path = testing::TempDir() + "zorwol-nul.txt";
-  std::ofstream(path, std::ios::binary) << test_files::utf16(std::u16string(u"a\0b\n", 4), true);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  TextDecoder decoder(file, TextEncoding::kUtf16Le, false, "", 0);
-  char line[kPiece];
-  std::memset(line, '#', sizeof line);
-  ASSERT_TRUE(decoder.read(line, sizeof line));
-  EXPECT_EQ(std::string(line, 5), std::string("a\0b\n\0", 5));
-  EXPECT_FALSE(decoder.read(line, sizeof line));
-  (void)std::fclose(file);
+  const std::string text("a\0b\n", 4);
+  const struct {
+    TextEncoding encoding;
+    std::string bytes;
+  } cases[] = {{TextEncoding::kUtf16Le, test_files::utf16(std::u16string(u"a\0b\n", 4), true)},
+               {TextEncoding::kUtf8, text},
+               {TextEncoding::kBytes, text}};
+  for (const auto& c : cases) {
+    const std::string path = testing::TempDir() + "zorwol-nul.txt";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    TextDecoder decoder(file, c.encoding, true, "", 0);
+    char line[kPiece];
+    std::memset(line, '#', sizeof line);
+    ASSERT_TRUE(decoder.read(line, sizeof line));
+    EXPECT_EQ(std::string(line, 5), text + '\0');
+    EXPECT_FALSE(decoder.read(line, sizeof line));
+    (void)std::fclose(file);
+  }
 }
 
 // A piece goes out once its line feed is read, before a byte more is asked
@@ -354,6 +375,8 @@ TEST(TextDecoder, ServesEachLineAsItArrivesAndFailsOnAReadError) {
     bool fold;
   };
   const Case cases[] = {
+      {"plain", TextEncoding::kBytes, "a b\nc d", false},
+      {"plain, folded", TextEncoding::kBytes, "a b\r\nc d", true},
       {"UTF-8", TextEncoding::kUtf8, "a b\nc d", false},
       {"UTF-16LE", TextEncoding::kUtf16Le, test_files::utf16(u"a b\nc d", true), false},
       {"UTF-16BE, folded", TextEncoding::kUtf16Be, test_files::utf16(u"a b\r\nc d\r", false), true},
@@ -373,16 +396,24 @@ TEST(TextDecoder, ServesEachLineAsItArrivesAndFailsOnAReadError) {
     EXPECT_FALSE(decoder.undecodable());
     (void)std::fclose(stream);
   }
-  // A read error inside a character is no undecodable text.
-  std::FILE* stream = test_files::failingStream("a\n\xE2\x82");
-  ASSERT_NE(stream, nullptr);
-  TextDecoder decoder(stream, TextEncoding::kUtf8, false, "", 0);
-  char line[kPiece];
-  ASSERT_TRUE(decoder.read(line, sizeof line));
-  EXPECT_FALSE(decoder.read(line, sizeof line));
-  EXPECT_TRUE(decoder.failed());
-  EXPECT_FALSE(decoder.undecodable());
-  (void)std::fclose(stream);
+  // A read error inside a character, or between a surrogate pair's units,
+  // is no undecodable text.
+  const struct {
+    TextEncoding encoding;
+    std::string bytes;
+  } cut[] = {{TextEncoding::kUtf8, "a\n\xE2\x82"},
+             {TextEncoding::kUtf16Be, test_files::utf16(u"a\n\xD800", false)}};
+  for (const auto& c : cut) {
+    std::FILE* stream = test_files::failingStream(c.bytes);
+    ASSERT_NE(stream, nullptr);
+    TextDecoder decoder(stream, c.encoding, false, "", 0);
+    char line[kPiece];
+    ASSERT_TRUE(decoder.read(line, sizeof line));
+    EXPECT_FALSE(decoder.read(line, sizeof line));
+    EXPECT_TRUE(decoder.failed());
+    EXPECT_FALSE(decoder.undecodable());
+    (void)std::fclose(stream);
+  }
 }
 
 }  // namespace
