@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds packaging/artifacts.tsv, the one table of what a release holds, to
-what reads it: each row's build is a preset, each format a folder here with
-its check, and packaging/README.md's table of which file fits which machine,
+what reads it: each row's build is a preset, each format a folder here
+(formats.py), and packaging/README.md's table of which file fits which machine,
 and the oldest Linux of each, is the table's, row for row. The package test
 holds each row's oldest Linux to its program's ELF ABI note.
 
@@ -19,6 +19,7 @@ import unittest
 from unittest import mock
 
 import artifacts
+import formats
 from artifacts import HERE, rows
 
 CMAKE = "cmake"
@@ -33,7 +34,7 @@ class Artifacts(unittest.TestCase):
         for row in rows():
             self.assertRegex(row.oldest_linux, r"^(\d+\.\d+|-)$", row)
             self.assertIn(row.build, presets, row)
-            self.assertTrue(os.path.isfile(os.path.join(HERE, row.format, "check.py")), row)
+            self.assertIn(row.format, formats.names(), row)
             self.assertIn("VERSION", row.file, row)
             self.assertNotIn(row.file, files, "a file of two rows")
             files.add(row.file)

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Makes the packages of a build folder, the rows that its packaging.json
-names: stages the install rules once, with cmake --install and a component
-for each format, makes the staged trees the same bytes on every build of
-one commit (the programs stripped, zorwol.exe signed where a certificate is
-given, modes and times set), and has each format's folder make its package
-from its tree with its own tool (packaging/FORMAT/make.py). A failure of
-any step stops it.
+names: stages the install components of each row's format once (formats
+with the same components share a tree), makes the staged trees the same
+bytes on every build of one commit (the programs stripped, a Windows program
+signed where a certificate is given, modes and times set), and has each
+format's folder make its package from its tree with its own tool
+(formats.py says what a format's folder supplies). A failure of any step
+stops it.
 
 Usage: pack.py BUILD_DIR OUT_DIR
 
@@ -16,16 +17,11 @@ where ZORWOL_SIGN_TIMESTAMP_URL names an RFC 3161 service.
 
 import json
 import os
-import runpy
 import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-# Each format's components, and where they are installed in its tree;
-# formats with the same ones share one tree. The MSI holds what the zip holds.
-COMPONENTS = {"deb": (("program", "deb"), "usr"), "rpm": (("program", "rpm"), "usr"),
-              "tarball": (("tarball",), None), "zip": (("zip",), ""), "msi": (("zip",), "")}
+import formats
 
 
 def run(*command, **options):
@@ -37,13 +33,12 @@ def stage(build, top, tree, components, facts):
         run(facts["cmake"], "--install", build, "--prefix", tree, "--component", component,
             stdout=subprocess.DEVNULL)
     for folder, _, files in os.walk(tree):
-        for name in files:
-            if name in ("zorwol", "zorwol.exe") and "lintian" not in folder:
+        for path in (os.path.join(folder, name) for name in files):
+            if formats.is_program(path):
                 # The compilers' version notes go with the symbols.
-                run(facts["strip"], "--strip-all", "--remove-section=.comment",
-                    os.path.join(folder, name))
-                if name == "zorwol.exe":
-                    sign(os.path.join(folder, name), facts)
+                run(facts["strip"], "--strip-all", "--remove-section=.comment", path)
+                if path.endswith(".exe"):
+                    sign(path, facts)
     # Folders and programs 0755, other files 0644, all at the one time,
     # whatever the umask.
     run("chmod", "-R", "u+rw,go=rX", top)
@@ -52,7 +47,7 @@ def stage(build, top, tree, components, facts):
 
 
 def sign(program, facts):
-    """Signs zorwol.exe, or a package that holds it, with Authenticode where
+    """Signs a Windows program, or a package that holds one, with Authenticode where
     a certificate is given; without one it stays the same bytes on every
     build."""
     certificate = os.environ.get("ZORWOL_SIGN_PKCS12")
@@ -79,19 +74,17 @@ def main(build, out):
     with tempfile.TemporaryDirectory(dir=build, prefix="pack-") as work:
         trees = {}
         for kind, file in facts["artifacts"]:
-            if COMPONENTS[kind] not in trees:
-                components, prefix = COMPONENTS[kind]
-                top = os.path.join(work, kind)
-                if prefix is None:  # the tarball's one folder, named as it is
-                    prefix = file.removesuffix(".tar.gz")
-                trees[COMPONENTS[kind]] = top
+            maker = formats.load(kind)
+            components, prefix = maker.COMPONENTS, maker.prefix(file)
+            if (components, prefix) not in trees:
+                top = os.path.join(work, f"tree-{len(trees)}")
+                trees[components, prefix] = top
                 stage(build, top, os.path.join(top, prefix), components, facts)
-            maker = runpy.run_path(os.path.join(HERE, kind, "make.py"))
             output = os.path.join(out, file)
             if os.path.exists(output):
                 os.remove(output)
-            maker["make"](trees[COMPONENTS[kind]], output, facts)
-            if maker.get("AUTHENTICODE"):
+            maker.make(trees[components, prefix], output, facts)
+            if getattr(maker, "AUTHENTICODE", False):
                 sign(output, facts)
             print(f"pack: {output}")
 

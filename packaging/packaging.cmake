@@ -1,10 +1,11 @@
 # What zorwol ships, and how. The release's facts are read in facts.cmake;
 # the rows of artifacts.tsv say which packages this build makes. The install
 # rules are the one list of what goes where, each format's by a component of
-# its own; pack.py stages them once with cmake --install, and each format's
-# folder beside this file makes its package from that tree with its own
-# tool (make.py) and checks it (check.py). Two builds of one commit give the
-# same bytes. `cmake --build BUILD --target packages` makes them in BUILD.
+# its own in its folder's format.cmake, which this file includes for every
+# folder that has one; pack.py stages them once with cmake --install, and
+# the format's folder makes its package from that tree and checks it
+# (formats.py). Two builds of one commit give the same bytes.
+# `cmake --build BUILD --target packages` makes them in BUILD.
 
 include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/artifacts.cmake)
@@ -23,13 +24,11 @@ endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The manual page and the Debian changelog, with the version and the date.
+# The manual page, with the version and the date.
 configure_file(doc/zorwol.1.in ${PROJECT_BINARY_DIR}/zorwol.1 @ONLY)
-configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 
 # The files that go beside the program, made in the build folder.
 set(staged ${PROJECT_BINARY_DIR}/package)
-set(gzip_file -P ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake)
 set(zorwol_package_outputs)
 
 set(fully_static FALSE)
@@ -49,35 +48,20 @@ endif()
 
 # The packages of this build: its rows, or where it has none (a build
 # folder of no preset, or a preset that ships nothing), those that any such
-# build folder makes.
+# build folder makes, which each format's folder names.
 zorwol_artifacts("${ZORWOL_RELEASE_BUILD}")
+set(zorwol_default_rows FALSE)
 if(NOT zorwol_artifact_files)
-  if(WIN32)
-    set(zorwol_artifact_formats zip)
-    set(zorwol_artifact_files zorwol-${PROJECT_VERSION}-windows-x86_64.zip)
-  else()
-    if(CMAKE_CROSSCOMPILING)
-      execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
-                      OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    else()
-      execute_process(COMMAND dpkg --print-architecture
-                      OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
-    set(zorwol_artifact_formats deb)
-    set(zorwol_artifact_files
-        zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_${architecture}.deb)
-    if(fully_static)
-      list(APPEND zorwol_artifact_formats tarball)
-      list(APPEND zorwol_artifact_files
-           zorwol-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
-    endif()
-  endif()
+  set(zorwol_default_rows TRUE)
 endif()
-# Read by the package test: FORMAT=FILE of each.
-set(ZORWOL_ARTIFACTS)
-foreach(format file IN ZIP_LISTS zorwol_artifact_formats zorwol_artifact_files)
-  list(APPEND ZORWOL_ARTIFACTS ${format}=${file})
-endforeach()
+# zorwol_default_artifact(FORMAT FILE): the package of that format that a
+# build with no rows makes.
+macro(zorwol_default_artifact format file)
+  if(zorwol_default_rows)
+    list(APPEND zorwol_artifact_formats ${format})
+    list(APPEND zorwol_artifact_files ${file})
+  endif()
+endmacro()
 
 # zorwol_json(VARIABLE TEXT): TEXT as a JSON string.
 function(zorwol_json variable text)
@@ -98,8 +82,8 @@ endfunction()
 
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows-resources.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/zip/zip.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/msi/msi.cmake)
+  # The program's notices, beside it in the zip and the MSI.
+  zorwol_static_parts(THIRD-PARTY-NOTICES.txt)
 else()
   # What any install holds: the program, the manual page and the licence.
   include(GNUInstallDirs)
@@ -120,12 +104,14 @@ else()
       zorwol_static_parts()
     endif()
   endif()
-  include(${CMAKE_CURRENT_LIST_DIR}/deb/deb.cmake)
-  if(fully_static)
-    include(${CMAKE_CURRENT_LIST_DIR}/tarball/tarball.cmake)
-    include(${CMAKE_CURRENT_LIST_DIR}/rpm/rpm.cmake)
-  endif()
 endif()
+# Every format's install rules: each folder says whether this build makes
+# its packages.
+file(GLOB format_rules LIST_DIRECTORIES false ${CMAKE_CURRENT_LIST_DIR}/*/format.cmake)
+list(SORT format_rules)
+foreach(rules IN LISTS format_rules)
+  include(${rules})
+endforeach()
 add_custom_target(zorwol_package_files ALL DEPENDS ${zorwol_package_outputs})
 
 # A row that this build cannot make fails here, never goes missing.
@@ -151,9 +137,11 @@ zorwol_fact(maintainer "${ZORWOL_MAINTAINER}")
 zorwol_fact(summary "${ZORWOL_SUMMARY}")
 zorwol_fact(description "${ZORWOL_DESCRIPTION}")
 zorwol_fact(section "${ZORWOL_SECTION}")
+zorwol_fact(priority "${ZORWOL_PRIORITY}")
+zorwol_fact(news "${ZORWOL_NEWS}")
 zorwol_fact(strip "${CMAKE_STRIP}")
 zorwol_fact(linked "${ZORWOL_LINKED}")
-zorwol_fact(source "${PROJECT_SOURCE_DIR}")
+zorwol_fact(objdump "${CMAKE_OBJDUMP}")
 zorwol_fact(cmake "${CMAKE_COMMAND}")
 string(SUBSTRING "${zorwol_facts}" 1 -1 zorwol_facts)
 file(WRITE ${PROJECT_BINARY_DIR}/packaging.json

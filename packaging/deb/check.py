@@ -1,10 +1,12 @@
-"""The package test's check of a .deb: its name, fields, files, modes and
-the stripped program, which runs from the unpacked tree."""
+"""The package test's check of a .deb: its name, fields, files, modes, and
+what its compressed files and its copyright hold."""
 
 import gzip
 import os
-import re
 import subprocess
+import tempfile
+
+from . import architecture
 
 
 def check(test, deb, context):
@@ -14,8 +16,7 @@ def check(test, deb, context):
                               text=True, check=True).stdout
 
     test.assertEqual(field("Version"), f"{context.version}-{context.revision}\n")
-    architecture = re.match(r"zorwol_[^_]+_(\w+)\.deb$", os.path.basename(deb))[1]
-    test.assertEqual(field("Architecture"), architecture + "\n")
+    test.assertEqual(field("Architecture"), architecture(os.path.basename(deb)) + "\n")
     if context.linked == "full":
         test.assertEqual(field("Depends").strip(), "")
         test.assertRegex(field("Static-Built-Using"),
@@ -56,8 +57,12 @@ def check(test, deb, context):
         if path.endswith("/"):
             test.assertEqual(mode, "drwxr-xr-x", path)
 
-    tree = os.path.join(os.path.dirname(deb), "tree-" + architecture)
-    subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
+    with tempfile.TemporaryDirectory() as tree:
+        subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
+        check_tree(test, tree, context)
+
+
+def check_tree(test, tree, context):
     for name in ("usr/share/man/man1/zorwol.1.gz", "usr/share/doc/zorwol/changelog.Debian.gz"):
         with open(os.path.join(tree, name), "rb") as f:
             header = f.read(10)
@@ -75,11 +80,3 @@ def check(test, deb, context):
                   copyright_text)
     test.assertEqual("libstdc++" in copyright_text, context.linked != "dynamic")
     test.assertEqual("GNU C Library" in copyright_text, context.linked == "full")
-    program = os.path.join(tree, "usr/bin/zorwol")
-    sections = subprocess.run([context.objdump, "-h", program],
-                              capture_output=True, text=True, check=True).stdout
-    test.assertNotIn(".comment", sections)
-    test.assertNotIn(".symtab", sections)
-    if context.linked == "full":
-        line = context.version_line(program, tree)
-        test.assertTrue(line.endswith(f"version {context.version}\n"), line)

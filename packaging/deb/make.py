@@ -1,19 +1,21 @@
-"""Makes a .deb from its staged tree with dpkg-deb: the control file from
-the release's facts, Static-Built-Using from the manifest of what the
-program links statically, Depends from dpkg-shlibdeps where it loads
-libraries, and md5sums. Each row's architecture comes from its file name;
-one tree serves every row of a build."""
+"""Makes a .deb from its staged tree with dpkg-deb: its manual page and
+documents compressed, as dh_compress would; the control file from the
+release's facts, Static-Built-Using from the manifest of what the program
+links statically, Depends from dpkg-shlibdeps where it loads libraries, and
+md5sums. Each row's architecture comes from its file name; one tree serves
+every row of a build."""
 
 import hashlib
 import json
 import os
 import re
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "notices"))
-from notices import GLIBC  # noqa: E402  the C library's packages
+import formats
+from notices import GLIBC  # the C library's packages
+
+from . import architecture, PROGRAM
 
 
 def installed_size(tree):
@@ -53,31 +55,41 @@ def static_built_using(facts):
     return ", ".join(sources)
 
 
-def depends(tree, architecture, facts):
+def depends(tree, machine, facts):
     """What the program loads, as dpkg-shlibdeps reads it off the program."""
     if facts["linked"] == "full":
         return None
     env = dict(os.environ)
     if facts["deb_multiarch"]:
-        env.update(DEB_HOST_ARCH=architecture, DEB_HOST_MULTIARCH=facts["deb_multiarch"])
+        env.update(DEB_HOST_ARCH=machine, DEB_HOST_MULTIARCH=facts["deb_multiarch"])
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "debian"))
         with open(os.path.join(work, "debian", "control"), "w") as f:
             f.write("Source: zorwol\n\nPackage: zorwol\nArchitecture: any\n")
-        result = subprocess.run(["dpkg-shlibdeps", "-O", "-e",
-                                 os.path.join(tree, "usr", "bin", "zorwol")],
+        result = subprocess.run(["dpkg-shlibdeps", "-O", "-e", os.path.join(tree, PROGRAM)],
                                 cwd=work, env=env, capture_output=True, text=True, check=True)
     return re.search(r"^shlibs:Depends=(.*)$", result.stdout, re.MULTILINE)[1]
 
 
+def compress(tree, epoch):
+    """Every manual page and document but the copyright, compressed where
+    it is; once only, since the rows of a build share the tree."""
+    for folder in ("usr/share/man", "usr/share/doc"):
+        for top, _, files in os.walk(os.path.join(tree, folder)):
+            for name in files:
+                if name != "copyright" and not name.endswith(".gz"):
+                    formats.gzip_file(os.path.join(top, name), epoch)
+
+
 def make(tree, output, facts):
-    architecture = re.fullmatch(r"zorwol_[^_]+_([a-z0-9]+)\.deb", os.path.basename(output))[1]
+    compress(tree, facts["epoch"])
+    machine = architecture(os.path.basename(output))
     description = "\n".join(" " + line if line else " ." for line in
                             facts["description"].split("\n"))
-    fields = [("Architecture", architecture), ("Depends", depends(tree, architecture, facts)),
+    fields = [("Architecture", machine), ("Depends", depends(tree, machine, facts)),
               ("Description", f"{facts['summary']}\n{description}"),
               ("Maintainer", facts["maintainer"]), ("Package", "zorwol"),
-              ("Priority", "optional"), ("Section", facts["section"]),
+              ("Priority", facts["priority"]), ("Section", facts["section"]),
               ("Version", f"{facts['version']}-{facts['revision']}"),
               ("Installed-Size", str(installed_size(tree))),
               ("Static-Built-Using", static_built_using(facts))]

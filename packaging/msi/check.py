@@ -5,14 +5,14 @@ message that refuses an older zorwol; and codes that are the version's and
 the files', never the clock's. The MSI is left in BUILD/shipped for the
 test that installs it under wine."""
 
-import json
 import os
-import runpy
 import shutil
 import subprocess
 import tempfile
 import time
 import zipfile
+
+from .make import stopped_clock
 
 
 def table(msi, name):
@@ -58,14 +58,12 @@ def check(test, msi, context):
     summary = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True,
                              check=True, env=dict(os.environ, TZ="UTC0")).stdout
     test.assertIn("Template: x64;1033\n", summary)
-    with open(os.path.join(context.build, "packaging.json"), encoding="utf-8") as f:
-        epoch = json.load(f)["epoch"]
+    epoch = context.facts["epoch"]
     released = time.asctime(time.gmtime(epoch))
     for stamp in ("Created", "Last saved"):
         test.assertIn(f"\n{stamp}: {released}\n", summary)
     # However long the makers take, their clock stays at the release's time.
-    stopped = runpy.run_path(os.path.join(os.path.dirname(__file__), "make.py"))["stopped_clock"]
-    seen = subprocess.run(stopped(epoch) + ["sh", "-c", "sleep 1.2; date +%s"],
+    seen = subprocess.run(stopped_clock(epoch) + ["sh", "-c", "sleep 1.2; date +%s"],
                           capture_output=True, text=True, check=True,
                           env=dict(os.environ, TZ="UTC0")).stdout
     test.assertEqual(seen, f"{epoch}\n")

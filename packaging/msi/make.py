@@ -2,17 +2,19 @@
 database from zorwol.wxs, msibuild adds the system PATH entry, which wixl
 has no element for, and the actions that write and remove it. Every code
 and time in it comes from the version, the files and the release's time,
-so that every build of one commit gives the same bytes; it is signed, as
-zorwol.exe is, where a certificate is given (pack.py signs what a
-format's AUTHENTICODE marks)."""
+so that every build of one commit gives the same bytes."""
 
 import hashlib
 import os
-import string
 import subprocess
 import tempfile
 import time
 import uuid
+from xml.sax.saxutils import quoteattr
+
+import formats
+
+from . import PROGRAM
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,11 +24,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # product, each with its own PATH entry and its own entry in Programs and
 # Features. Never change it.
 UPGRADE_CODE = uuid.UUID("4f7c2d0e-9a51-4b36-8e2f-6d1a0c7b3e95")
-# The one component's code, which stays with the same four files in the same
+# The one component's code, which stays with the same files in the same
 # folder.
 COMPONENT_CODE = uuid.uuid5(UPGRADE_CODE, "component Program")
-AUTHENTICODE = True
-FILES = ("zorwol.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt")
 
 
 def codes(version, tree):
@@ -34,7 +34,7 @@ def codes(version, tree):
     installed again over itself and another replaces it; and the package
     code, one for each set of bytes installed."""
     files = hashlib.sha256()
-    for name in FILES:
+    for name in sorted(os.listdir(tree)):
         with open(os.path.join(tree, name), "rb") as f:
             files.update(name.encode() + b"\0" + hashlib.sha256(f.read()).digest())
     return (uuid.uuid5(UPGRADE_CODE, "product " + version),
@@ -53,14 +53,26 @@ def stopped_clock(epoch):
     return ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))]
 
 
+def file_elements(tree):
+    """The component's File elements: every file of the zip's tree, the
+    program its key."""
+    elements = []
+    for name in sorted(os.listdir(tree)):
+        key = ' KeyPath="yes"' if name == PROGRAM else ""
+        elements.append(f"            <File Id={quoteattr(name.replace('-', '_'))} "
+                        f"Name={quoteattr(name)} Source={quoteattr(name)}{key}/>")
+    return "\n".join(elements)
+
+
 def make(tree, output, facts):
     product, package = codes(facts["version"], tree)
     publisher = facts["maintainer"].split(" <")[0]
     with open(os.path.join(HERE, "zorwol.wxs"), encoding="utf-8") as f:
-        source = string.Template(f.read()).substitute(
-            product_code=guid(product), version=facts["version"], publisher=publisher,
-            upgrade_code=guid(UPGRADE_CODE), summary=facts["summary"],
-            component_code=guid(COMPONENT_CODE))
+        source = formats.fill(f.read(), {
+            "product_code": guid(product), "version": facts["version"],
+            "publisher": quoteattr(publisher)[1:-1], "upgrade_code": guid(UPGRADE_CODE),
+            "summary": quoteattr(facts["summary"])[1:-1], "component_code": guid(COMPONENT_CODE),
+            "files": file_elements(tree)})
     at = stopped_clock(facts["epoch"])
     with tempfile.TemporaryDirectory() as work:
         wxs = os.path.join(work, "zorwol.wxs")

@@ -1,10 +1,9 @@
-"""The package test's check of an RPM: its fields, files and requirements,
-and the program, which runs from the unpacked payload."""
+"""The package test's check of an RPM: its fields, files and requirements."""
 
 import os
-import re
 import subprocess
-import tempfile
+
+from . import machine
 
 
 def check(test, rpm, context):
@@ -12,9 +11,9 @@ def check(test, rpm, context):
         return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True,
                               check=True).stdout
 
-    machine = re.match(r"zorwol-[^-]+-\d+\.(\w+)\.rpm$", os.path.basename(rpm))[1]
     test.assertEqual(query("--qf", "%{NAME} %{VERSION}-%{RELEASE} %{ARCH} %{LICENSE}"),
-                     f"zorwol {context.version}-{context.revision} {machine} MIT")
+                     f"zorwol {context.version}-{context.revision} "
+                     f"{machine(os.path.basename(rpm))} MIT")
     # Its changelog is the release's section of NEWS.
     test.assertIn(context.first_news, query("--changelog"))
     test.assertEqual(query("-l").split(), [
@@ -23,8 +22,3 @@ def check(test, rpm, context):
     # Nothing to require beyond what any rpm understands.
     test.assertEqual([r for r in query("-R").splitlines() if not r.startswith("rpmlib(")],
                      [])
-    with tempfile.TemporaryDirectory() as root:
-        payload = subprocess.run(["rpm2cpio", rpm], capture_output=True, check=True).stdout
-        subprocess.run(["cpio", "-idm", "--quiet"], input=payload, cwd=root, check=True)
-        line = context.version_line(os.path.join(root, "usr/bin/zorwol"), root)
-    test.assertTrue(line.endswith(f"version {context.version}\n"), line)

@@ -17,19 +17,15 @@ SOURCE_DATE_EPOCH).
 
 import datetime
 import hashlib
-import io
 import json
 import os
 import re
-import subprocess
 import sys
-import tarfile
-import tempfile
 import urllib.parse
 import uuid
-import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "notices"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import formats  # noqa: E402
 import notices  # noqa: E402
 
 GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
@@ -56,36 +52,6 @@ def read_json(build, name):
 def digests(data):
     return [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
             {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
-
-
-def program_in(artifact, kind):
-    """The program's path inside the artifact of that format (the table's
-    column), and its bytes."""
-    name = os.path.basename(artifact)
-    if kind == "zip":
-        with zipfile.ZipFile(artifact) as archive:
-            return "zorwol.exe", archive.read("zorwol.exe")
-    if kind == "msi":
-        with tempfile.TemporaryDirectory() as folder:
-            subprocess.run(["msiextract", "-C", folder, artifact], capture_output=True,
-                           check=True)
-            with open(os.path.join(folder, "zorwol", "zorwol.exe"), "rb") as f:
-                return "zorwol/zorwol.exe", f.read()
-    if kind == "deb":
-        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", artifact], capture_output=True,
-                              check=True).stdout
-        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
-            return "usr/bin/zorwol", archive.extractfile("./usr/bin/zorwol").read()
-    if kind == "rpm":
-        payload = subprocess.run(["rpm2cpio", artifact], capture_output=True, check=True).stdout
-        data = subprocess.run(["cpio", "-i", "--quiet", "--to-stdout", "./usr/bin/zorwol"],
-                              input=payload, capture_output=True, check=True).stdout
-        return "usr/bin/zorwol", data
-    if kind == "tarball":
-        path = name.removesuffix(".tar.gz") + "/zorwol"
-        with tarfile.open(artifact) as archive:
-            return path, archive.extractfile(path).read()
-    raise ValueError(f"no program known in a {kind}: {name}")
 
 
 def part_of(package, path, member):
@@ -205,7 +171,7 @@ def sbom(build, artifact, kind):
     epoch = facts["epoch"]
     with open(artifact, "rb") as f:
         artifact_bytes = f.read()
-    path, program = program_in(artifact, kind)
+    path, program = formats.load(kind).program(artifact)
     parts = components(read_json(build, "zorwol.parts.json"))
     zorwol_purl = f"pkg:generic/zorwol@{version}"
     mit = [{"license": {"id": "MIT"}}]

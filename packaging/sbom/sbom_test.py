@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import artifacts  # noqa: E402
+import formats  # noqa: E402
 import sbom  # noqa: E402
 
 DIST = BUILD_ROOT = None
@@ -77,7 +78,7 @@ class Release(unittest.TestCase):
                     data = f.read()
                 zorwol = document["metadata"]["component"]
                 self.assertEqual({h["alg"]: h["content"] for h in zorwol["hashes"]}, hashes(data))
-                path, program = sbom.program_in(artifact, kind)
+                path, program = formats.load(kind).program(artifact)
                 components = {c["bom-ref"]: c for c in document["components"]}
                 self.assertEqual({h["alg"]: h["content"] for h in components["program"]["hashes"]},
                                  hashes(program))

@@ -1,15 +1,17 @@
 """The package test's check of a tarball: one folder of its name, owned by
-root, holding the program, which runs alone, and its texts; its README
-names the oldest Linux that the program's ELF note gives."""
+root, holding the program and its texts; its README names the oldest Linux
+of the tarball's row, which the package test holds to the program's ELF
+note."""
 
 import os
 import re
 import tarfile
-import tempfile
+
+from . import prefix
 
 
 def check(test, tarball, context):
-    top = os.path.basename(tarball).removesuffix(".tar.gz")
+    top = prefix(os.path.basename(tarball))
     with tarfile.open(tarball) as archive:
         members = {m.name: m for m in archive.getmembers()}
         test.assertEqual(sorted(members), [top] + [f"{top}/{name}" for name in (
@@ -21,12 +23,7 @@ def check(test, tarball, context):
             test.assertEqual(member.mode, 0o755 if executable else 0o644, name)
         notices = archive.extractfile(f"{top}/THIRD-PARTY-NOTICES").read().decode()
         readme = archive.extractfile(f"{top}/README").read().decode()
-        with tempfile.TemporaryDirectory() as root:
-            archive.extract(f"{top}/zorwol", root)
-            # A root that holds the program alone.
-            line = context.version_line(os.path.join(root, top, "zorwol"), root)
-            oldest = context.oldest_linux(os.path.join(root, top, "zorwol"))
-    test.assertTrue(line.endswith(f"version {context.version}\n"), line)
+    oldest = context.oldest_linux(tarball)
     # What each file is, where it goes, and the oldest Linux, the program's.
     for name in ("zorwol ", "zorwol.1 ", "LICENSE ", "THIRD-PARTY-NOTICES ", "README "):
         test.assertIn("\n  " + name, readme)

@@ -5,6 +5,8 @@ as shipped."""
 import os
 import zipfile
 
+from . import program
+
 
 def check(test, zip_file, context):
     texts_names = ("README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt")
@@ -12,10 +14,11 @@ def check(test, zip_file, context):
         test.assertEqual(sorted(archive.namelist()), sorted(("zorwol.exe",) + texts_names))
         test.assertEqual(archive.read("zorwol.exe")[:2], b"MZ")
         texts = {name: archive.read(name) for name in texts_names}
-        shipped = os.path.join(context.build, "shipped")
-        if os.path.exists(os.path.join(shipped, "zorwol.exe")):
-            os.remove(os.path.join(shipped, "zorwol.exe"))
-        archive.extract("zorwol.exe", shipped)
+    shipped = os.path.join(context.build, "shipped")
+    os.makedirs(shipped, exist_ok=True)
+    path, exe = program(zip_file)
+    with open(os.path.join(shipped, path), "wb") as f:
+        f.write(exe)
     for name, text in texts.items():
         test.assertTrue(text.endswith(b"\r\n"), name)
         test.assertEqual(text.count(b"\n"), text.count(b"\r\n"), f"{name}: a bare LF")

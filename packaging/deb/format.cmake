@@ -1,9 +1,24 @@
-# The .deb: what it holds beyond any install (the manual page compressed,
-# the licence in Debian's format with what the program links statically,
-# Debian's changelog, the lintian overrides and, from a fully static build,
-# the notices), as the component deb, and the facts that make.py reads to
-# make it with dpkg-deb.
+# The .deb, of every Linux build: what it holds beyond any install (the
+# manual page, the licence in Debian's format with what the program links
+# statically, Debian's changelog, the lintian overrides and, from a fully
+# static build, the notices), as the component deb, and the facts that
+# make.py reads to make it with dpkg-deb, which compresses what it ships
+# compressed.
+if(WIN32)
+  return()
+endif()
 
+# Where the build has no rows: the .deb of this machine's architecture.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+else()
+  execute_process(COMMAND dpkg --print-architecture
+                  OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+zorwol_default_artifact(deb zorwol_${PROJECT_VERSION}-${ZORWOL_PACKAGE_REVISION}_${architecture}.deb)
+
+configure_file(packaging/debian/changelog.in ${staged}/changelog.Debian @ONLY)
 file(READ packaging/debian/copyright copyright)
 file(READ packaging/deb/zorwol.lintian-overrides overrides)
 if(fully_static)
@@ -42,30 +57,15 @@ file(WRITE ${staged}/lintian-overrides "${overrides}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/copyright
              packaging/deb/zorwol.lintian-overrides)
 
-add_custom_command(OUTPUT ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/zorwol.1 -DOUT=${staged}/zorwol.1.gz
-          ${gzip_file}
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/changelog
-          -DOUT=${staged}/changelog.Debian.gz ${gzip_file}
-  DEPENDS ${PROJECT_BINARY_DIR}/zorwol.1 ${PROJECT_BINARY_DIR}/changelog
-          packaging/gzip_file.cmake VERBATIM)
-list(APPEND zorwol_package_outputs ${staged}/zorwol.1.gz ${staged}/changelog.Debian.gz)
-
-install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${staged}/copyright ${staged}/changelog.Debian.gz
+install(FILES ${staged}/copyright ${staged}/changelog.Debian
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${staged}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorwol
         COMPONENT deb EXCLUDE_FROM_ALL)
-
 if(fully_static)
-  add_custom_command(OUTPUT ${staged}/THIRD-PARTY-NOTICES.gz
-    COMMAND ${CMAKE_COMMAND} -DIN=${staged}/THIRD-PARTY-NOTICES
-            -DOUT=${staged}/THIRD-PARTY-NOTICES.gz ${gzip_file}
-    DEPENDS ${staged}/THIRD-PARTY-NOTICES packaging/gzip_file.cmake VERBATIM)
-  list(APPEND zorwol_package_outputs ${staged}/THIRD-PARTY-NOTICES.gz)
-  install(FILES ${staged}/THIRD-PARTY-NOTICES.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  install(FILES ${staged}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT deb EXCLUDE_FROM_ALL)
 endif()
 

@@ -1,7 +1,10 @@
-# The MSI for Windows fleets: the zip's four files, installed per machine
-# into C:\Program Files\zorwol and the system PATH. It installs the zip
-# component (zip.cmake); make.py makes it with msitools, held to the
+# The MSI for Windows fleets: the zip's files, installed per machine into
+# C:\Program Files\zorwol and the system PATH. It installs the zip
+# component (zip/format.cmake); make.py makes it with msitools, held to the
 # release's time with faketime.
+if(NOT WIN32)
+  return()
+endif()
 if("msi" IN_LIST zorwol_artifact_formats)
   foreach(tool wixl msibuild faketime)
     find_program(ZORWOL_${tool} ${tool})

@@ -1,7 +1,11 @@
 # The RPM of a fully static build: the program under /usr, its manual page,
 # licence and notices, the components program and rpm, which make.py packs
 # with rpmbuild and zorwol.rpm.in.
-install(FILES ${staged}/zorwol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+if(NOT fully_static)
+  return()
+endif()
+
+install(FILES ${PROJECT_BINARY_DIR}/zorwol.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT rpm EXCLUDE_FROM_ALL)
 install(FILES LICENSE ${staged}/THIRD-PARTY-NOTICES
         DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/zorwol COMPONENT rpm EXCLUDE_FROM_ALL)

@@ -2,6 +2,11 @@
 # folder named as the tarball, holding the program, its manual page, the
 # licence, the notices and a README, as the component tarball, which
 # make.py packs with GNU tar.
+if(NOT fully_static)
+  return()
+endif()
+zorwol_default_artifact(tarball zorwol-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+
 # Its README names the oldest Linux that the program runs on, read off the
 # program once it is linked.
 add_custom_command(OUTPUT ${staged}/README
