@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""The one reader, outside CMake, of the release's facts: the version and
-the package revision, which CMakeLists.txt sets, and the table of the
-release's artifacts, packaging/artifacts.tsv. Python imports it; the shell
-scripts run it.
+"""The one reader, outside CMake, of the release's facts: the version, the
+package revision and the release date, which CMakeLists.txt sets, and the
+table of the release's artifacts, packaging/artifacts.tsv. Python imports
+it; the shell scripts run it.
 
 Usage: artifacts.py version | revision | builds
        artifacts.py files|rows [--build BUILD] [--format FORMAT]
+       artifacts.py news-section VERSION ENTRY
 
 `builds` prints each build of the table once, in the table's order; `files`
 the file names of the rows, VERSION and REVISION filled in; `rows` the same
 rows as BUILD, FORMAT and FILE, tab-separated. A line of the table that is
 blank or begins with '#', after any white space, is no row, here as in
-artifacts.cmake.
+artifacts.cmake. `news-section` puts a section for VERSION, of the release
+date and holding ENTRY, at the top of NEWS, in the form that facts.cmake
+reads (CI's next release).
 """
 
 import argparse
@@ -41,6 +44,19 @@ def version():
 def revision():
     """The package revision of the .deb and the RPM, as their names write it."""
     return _project_setting(r"^set\(ZORWOL_PACKAGE_REVISION ([0-9]+)\)", "package revision")
+
+
+def release_date():
+    return _project_setting(r"^set\(ZORWOL_RELEASE_DATE ([0-9-]+)\)", "release date")
+
+
+def add_news_section(version, entry):
+    heading = f"zorwol {version}, {release_date()}"
+    path = os.path.join(HERE, "..", "NEWS")
+    with open(path, encoding="utf-8") as f:
+        title, sections = f.read().split("\n\n", 1)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(f"{title}\n\n{heading}\n{'-' * len(heading)}\n\n{entry}\n\n{sections}")
 
 
 def is_row(line):
@@ -84,11 +100,17 @@ def select(build=None, kind=None):
 
 def main(arguments):
     parser = argparse.ArgumentParser(description="The release's facts.")
-    parser.add_argument("what", choices=("version", "revision", "builds", "files", "rows"))
+    parser.add_argument("what", choices=("version", "revision", "builds", "files", "rows",
+                                         "news-section"))
+    parser.add_argument("section", nargs="*")
     parser.add_argument("--build")
     parser.add_argument("--format")
     options = parser.parse_args(arguments)
-    if options.what == "version":
+    if len(options.section) != (2 if options.what == "news-section" else 0):
+        parser.error("news-section takes VERSION and ENTRY, and no other takes any")
+    if options.what == "news-section":
+        add_news_section(*options.section)
+    elif options.what == "version":
         print(version())
     elif options.what == "revision":
         print(revision())

@@ -8,8 +8,7 @@ file is refused.
 
 Usage: checksums_test.py
 
-Exits 77, which CTest counts as skipped, where gpg is missing, but under
-CI=true, where nothing may be skipped.
+Skipped (tests/skip.py) where gpg is missing.
 """
 
 import os
@@ -19,6 +18,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from skip import skip  # noqa: E402
+
 CHECKSUMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checksums")
 KEY = "zorwol test key <test@zorwol.invalid>"
 
@@ -27,8 +29,8 @@ class Checksums(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
-        self.files = {"zorwol_9.9-1_amd64.deb": b"a package\n",
-                      "zorwol_9.9-1_amd64.deb.cdx.json": b"{}\n"}
+        self.files = {"a-package.deb": b"a package\n",
+                      "a-package.deb.cdx.json": b"{}\n"}
         for name, data in self.files.items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
@@ -80,10 +82,10 @@ class Checksums(unittest.TestCase):
         self.assertEqual(self.run_in_folder(*verify).returncode, 0)
         self.assertEqual(self.run_in_folder(*check).returncode, 0)
 
-        self.change_a_byte("zorwol_9.9-1_amd64.deb")
+        self.change_a_byte("a-package.deb")
         result = self.run_in_folder(*check)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("zorwol_9.9-1_amd64.deb: FAILED", result.stdout)
+        self.assertIn("a-package.deb: FAILED", result.stdout)
         self.assertEqual(self.run_in_folder(*verify).returncode, 0)
 
         self.change_a_byte("SHA256SUMS")
@@ -94,7 +96,5 @@ class Checksums(unittest.TestCase):
 
 if __name__ == "__main__":
     if shutil.which("gpg") is None:
-        ci = os.environ.get("CI") == "true"
-        print(f"{'failed' if ci else 'skipped'}: no gpg, so no signature was made or checked")
-        sys.exit(1 if ci else 77)
+        skip("no gpg, so no signature was made or checked")
     unittest.main(verbosity=2)

@@ -9,8 +9,7 @@ with apt and dnf.
 
 Usage: repository_test.py
 
-Exits 77, which CTest counts as skipped, where a tool is missing, but under
-CI=true, where nothing may be skipped.
+Skipped (tests/skip.py) where a tool is missing.
 """
 
 import gzip
@@ -22,6 +21,18 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from skip import skip  # noqa: E402
+sys.path.insert(0, HERE)
+import artifacts  # noqa: E402
+import formats  # noqa: E402
+
+
+def named(kind, version):
+    """The file of the first row of that format, of that version and
+    revision 1."""
+    row = artifacts.select(kind=kind)[0]
+    return row.file.replace("VERSION", version).replace("REVISION", "1")
 REPOSITORY = os.path.join(HERE, "repository")
 TOOLS = ("gpg", "gpgv", "dpkg-deb", "rpmbuild", "rpmsign", "apt-ftparchive", "createrepo_c")
 URL = "https://zorwol.invalid/packages"
@@ -48,8 +59,8 @@ class Repository(unittest.TestCase):
         self.repo = os.path.join(self.folder, "repo")
 
     def release(self, version, deb_note="a wake-up\n", rpm_note="test package"):
-        """A release folder with an amd64 .deb, an x86_64 RPM and a file
-        that is neither, listed in its SHA256SUMS. The packages are the same
+        """A release folder with a .deb and an RPM of the table's first rows
+        and a file that is neither, listed in its SHA256SUMS. The packages are the same
         bytes whenever they are made with the same notes."""
         stamped = dict(os.environ, SOURCE_DATE_EPOCH="1797000000")
         release = os.path.join(self.folder, f"dist-{version}")
@@ -60,22 +71,24 @@ class Repository(unittest.TestCase):
         with open(os.path.join(tree, "usr", "share", "zorwol", "note"), "w") as f:
             f.write(deb_note)
         with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
-            f.write(f"Package: zorwol\nVersion: {version}-1\nArchitecture: amd64\n"
+            architecture = formats.load("deb").architecture(named("deb", version))
+            f.write(f"Package: zorwol\nVersion: {version}-1\nArchitecture: {architecture}\n"
                     "Maintainer: zorwol <test@zorwol.invalid>\nDescription: test package\n")
         subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree,
-                        os.path.join(release, f"zorwol_{version}-1_amd64.deb")],
+                        os.path.join(release, named("deb", version))],
                        check=True, capture_output=True, env=stamped)
         recipe = os.path.join(self.folder, f"zorwol-{version}.rpmbuild")
         with open(recipe, "w") as f:
             f.write(f"Name: zorwol\nVersion: {version}\nRelease: 1\nSummary: test package\n"
                     f"License: MIT\n%description\n{rpm_note}\n%files\n")
-        subprocess.run(["rpmbuild", "-bb", "--target", "x86_64", "--define",
+        machine = formats.load("rpm").machine(named("rpm", version))
+        subprocess.run(["rpmbuild", "-bb", "--target", machine, "--define",
                         f"_topdir {self.folder}/rpmbuild", "--define", f"_rpmdir {release}",
                         "--define", "_build_name_fmt %{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm",
                         "--define", "use_source_date_epoch_as_buildtime 1",
                         "--define", "_buildhost zorwol.invalid",
                         recipe], check=True, capture_output=True, env=stamped)
-        with open(os.path.join(release, f"zorwol-{version}-windows-x86_64.zip"), "wb") as f:
+        with open(os.path.join(release, named("zip", version)), "wb") as f:
             f.write(b"not a package\n")
         subprocess.run("sha256sum -- * >SHA256SUMS", shell=True, cwd=release, check=True)
         return release
@@ -109,8 +122,8 @@ class Repository(unittest.TestCase):
         self.assertEqual(first.returncode, 0, first.stderr)
         second = self.add(self.release("9.10"))
         self.assertEqual(second.returncode, 0, second.stderr)
-        self.assertIn("added zorwol_9.10-1_amd64.deb", second.stdout)
-        self.assertIn("added zorwol-9.10-1.x86_64.rpm, signed", second.stdout)
+        self.assertIn(f"added {named('deb', '9.10')}", second.stdout)
+        self.assertIn(f"added {named('rpm', '9.10')}, signed", second.stdout)
 
         self.assertEqual(self.read("zorwol.sources"),
                          f"Types: deb\nURIs: {URL}/apt\nSuites: stable\nComponents: main\n"
@@ -133,9 +146,11 @@ class Repository(unittest.TestCase):
         release = self.read("apt", "dists", "stable", "Release")
         self.assertIn("Origin: zorwol\n", release)
         self.assertIn("Suite: stable\n", release)
-        self.assertIn(" main/binary-amd64/Packages.gz\n", release)
-        packages = self.read("apt", "dists", "stable", "main", "binary-amd64", "Packages")
-        self.assertIn("Filename: pool/main/z/zorwol/zorwol_9.9-1_amd64.deb\n", packages)
+        architecture = formats.load("deb").architecture(named("deb", "9.9"))
+        self.assertIn(f" main/binary-{architecture}/Packages.gz\n", release)
+        packages = self.read("apt", "dists", "stable", "main", f"binary-{architecture}",
+                             "Packages")
+        self.assertIn(f"Filename: pool/main/z/zorwol/{named('deb', '9.9')}\n", packages)
         self.assertIn("Version: 9.10-1\n", packages)
 
         # dnf: each RPM signed, repomd.xml signed, both versions indexed.
@@ -144,7 +159,7 @@ class Repository(unittest.TestCase):
                        check=True, capture_output=True)
         for version in ("9.9", "9.10"):
             checked = subprocess.run(["rpm", "--dbpath", rpmdb, "--checksig",
-                                      self.path("rpm", f"zorwol-{version}-1.x86_64.rpm")],
+                                      self.path("rpm", named("rpm", version))],
                                      capture_output=True, text=True)
             self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
             self.assertIn("signatures OK", checked.stdout)
@@ -174,8 +189,8 @@ class Repository(unittest.TestCase):
         before = self.tree(dated=False)
         same = self.add(self.release_elsewhere("9.9"))
         self.assertEqual((same.returncode, same.stdout.count("added")), (0, 0), same.stderr)
-        for changed, name in (({"deb_note": "another wake-up\n"}, "zorwol_9.9-1_amd64.deb"),
-                              ({"rpm_note": "another package"}, "zorwol-9.9-1.x86_64.rpm")):
+        for changed, name in (({"deb_note": "another wake-up\n"}, named("deb", "9.9")),
+                              ({"rpm_note": "another package"}, named("rpm", "9.9"))):
             with self.subTest(name):
                 refused = self.add(self.release_elsewhere("9.9", **changed))
                 self.assertEqual(refused.returncode, 1)
@@ -201,19 +216,16 @@ class Repository(unittest.TestCase):
             refused = self.add(release, env=env)
             self.assertEqual(refused.returncode, 1)
             self.assertIn(said, refused.stderr)
-        with open(os.path.join(release, "zorwol_9.9-1_amd64.deb"), "ab") as f:
+        with open(os.path.join(release, named("deb", "9.9")), "ab") as f:
             f.write(b"\0")
         refused = self.add(release)
         self.assertEqual(refused.returncode, 1)
-        self.assertIn("zorwol_9.9-1_amd64.deb: FAILED", refused.stderr)
+        self.assertIn(f"{named('deb', '9.9')}: FAILED", refused.stderr)
         self.assertFalse(os.path.exists(self.repo))
 
 
 if __name__ == "__main__":
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
-        ci = os.environ.get("CI") == "true"
-        print(f"{'failed' if ci else 'skipped'}: no {', '.join(missing)}, "
-              "so no repository was made")
-        sys.exit(1 if ci else 77)
+        skip(f"no {', '.join(missing)}, so no repository was made")
     unittest.main(verbosity=2)
