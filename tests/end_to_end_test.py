@@ -4,8 +4,8 @@ and the datagrams a UDP listener on 127.0.0.1 receives (count, bytes, spacing).
 
 Usage: end_to_end_test.py [--wine | --wrap COMMAND | --empty-root | --root ROOT] PROGRAM
 
-Exits 77, which CTest counts as skipped, when wine or COMMAND is missing, or
-when a root is asked for by a user who may not change root.
+Skipped (skip.py) when wine or COMMAND is missing, or when a root is asked
+for by a user who may not change root.
 
 With --wine, PROGRAM is zorwol.exe and runs under wine; what truly differs on
 Windows (the form of argv[0], CR LF line ends, the error numbers, a folder
@@ -36,6 +36,7 @@ import unittest
 
 import release
 import wine
+from skip import skip
 from packets import MAC, MAC2, MAC2_BYTES, MAC3, MAC3_BYTES, MAC_BYTES, packet
 
 
@@ -521,20 +522,17 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--wine":
         make = Wine
         if shutil.which("wine") is None:
-            print("skipped: wine is not installed")
-            sys.exit(77)
+            skip("wine is not installed")
         del sys.argv[1]
     elif len(sys.argv) == 4 and sys.argv[1] == "--wrap":
         wrapper = sys.argv[2].split()
         if shutil.which(wrapper[0]) is None:
-            print(f"skipped: {wrapper[0]} is not installed")
-            sys.exit(77)
+            skip(f"{wrapper[0]} is not installed")
         make = lambda program: Linux(program, wrapper)  # noqa: E731
         del sys.argv[1:3]
     elif len(sys.argv) > 2 and sys.argv[1] in ("--empty-root", "--root"):
         if os.geteuid() != 0:
-            print("skipped: only root may change root")
-            sys.exit(77)
+            skip("only root may change root")
         if sys.argv[1] == "--root" and len(sys.argv) == 4:
             root = os.path.abspath(sys.argv[2])
             make = lambda program: Chroot(root, program)  # noqa: E731

@@ -10,12 +10,11 @@ one is refused.
 Usage: install_test.py BUILD_DIR
 The MSI is BUILD_DIR/shipped/zorwol.msi, which the package test leaves, and
 the README BUILD_DIR/package/README.txt.
-Exits 77, which CTest counts as skipped, when wine or msitools is missing.
+Skipped (tests/skip.py) where wine or msitools is missing.
 """
 
 import json
 import os
-import runpy
 import shutil
 import socket
 import subprocess
@@ -27,8 +26,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
 import packets  # noqa: E402
 import wine  # noqa: E402
+from skip import skip  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, ".."))
 import artifacts  # noqa: E402
+import formats  # noqa: E402
 
 BUILD = None
 ENVIRONMENT_KEY = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
@@ -75,8 +76,8 @@ class Install(unittest.TestCase):
         tree = os.path.join(cls.work, "tree")
         subprocess.run(["msiextract", "-C", tree, cls.msi], capture_output=True, check=True)
         cls.newer = os.path.join(cls.work, "newer.msi")
-        make = runpy.run_path(os.path.join(HERE, "make.py"))["make"]
-        make(os.path.join(tree, "zorwol"), cls.newer,
+        msi = formats.load("msi")
+        msi.make(os.path.join(tree, msi.FOLDER), cls.newer,
              dict(cls.facts, version=later(cls.facts["version"])))
         cls.path_before = cls.entries_of_path()
 
@@ -202,8 +203,7 @@ if __name__ == "__main__":
     missing = [tool for tool in ("wine", "msiextract", "wixl", "faketime")
                if shutil.which(tool) is None]
     if missing:
-        print(f"skipped: no {' or '.join(missing)} to install the MSI with")
-        sys.exit(77)
+        skip(f"no {' or '.join(missing)} to install the MSI with")
     if not os.path.exists(os.path.join(BUILD, "shipped", "zorwol.msi")):
         sys.exit("no MSI in BUILD_DIR/shipped: the package test leaves it there")
     unittest.main(verbosity=2)
