@@ -33,6 +33,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import wine  # noqa: E402
+
 MAC = "00-0D-56-AC-E4-7C"
 # Linux's value, where Python does not name it: arrival stamps as a timespec.
 SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
@@ -132,7 +135,7 @@ def wine_command(windows_program):
     if "WINEPREFIX" not in os.environ and os.path.isdir(prefix):
         os.environ["WINEPREFIX"] = prefix
     os.environ.setdefault("WINEDEBUG", "-all")
-    command = ["setarch", "-R", "wine", windows_program]  # tests/wine.py says why
+    command = wine.COMMAND + [windows_program]
     wall(command + ["-v"])  # starts the wine server, which the runs then share
     return command
 

@@ -21,9 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Cross-built tests run under wine, where it is installed, without address
-# randomization: tests/wine.py says why.
+# Cross-built tests run under wine, where it is installed, as tests/wine
+# starts it.
 find_program(ZORWOL_WINE wine)
 if(ZORWOL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR setarch -R ${ZORWOL_WINE})
+  get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine
+                         ABSOLUTE)
 endif()

@@ -6,5 +6,4 @@ set -eu
 mkdir -p "$WINEPREFIX"
 # Fails when a server for this prefix runs already, which is as good.
 wineserver -p </dev/null >/dev/null 2>&1 || true
-# Without address randomization, as tests/wine.py says why.
-setarch -R wineboot -i </dev/null >/dev/null 2>&1
+"$(dirname "$0")/wine" wineboot -i </dev/null >/dev/null 2>&1
