@@ -173,10 +173,7 @@ bool TextDecoder::decodeBlockOf() {
     put(static_cast<char32_t>(c));
     if (c == '\n') break;
   }
-  if (state_ == State::kFailed) {
-    textLength_ = 0;
-    return false;
-  }
+  if (state_ == State::kFailed) return false;
   if (staged_ > 0 && !narrowStaged()) return false;
   return textLength_ > 0;
 }
@@ -200,7 +197,7 @@ long TextDecoder::endOfBytes(bool inside) {
 }
 
 long TextDecoder::stop(State state) {
-  if (state_ == State::kCarriageReturn && state != State::kFailed) add(U'\r');
+  if (state_ == State::kCarriageReturn) add(U'\r');
   state_ = state;
   return kStopped;
 }

@@ -111,16 +111,19 @@ std::string joined(const Reading& reading) {
   return text;
 }
 
-// The widest block: every unit three bytes of narrow text, a CR held back at
-// the bound, then a pair. Its text is the platform's narrow form of the line.
-TEST(TextDecoder, TheWidestBlockKeepsItsText) {
-  const std::u16string line =
-      std::u16string(4096, u'\u4E00') + u"\r\xD83D\xDE00\r\n" + std::u16string(10, u'\u4E00');
-  const std::u16string folded =
-      std::u16string(4096, u'\u4E00') + u"\r\xD83D\xDE00\n" + std::u16string(10, u'\u4E00');
-  std::string expected(platform::kNarrowBytesPerUnit * folded.size(), '\0');
-  expected.resize(platform::toNarrow(folded.data(), folded.size(), &expected[0]));
-  EXPECT_EQ(joined(readAll(le(line), true)), expected);
+// The widest blocks: every unit three bytes of narrow text, a CR held back at
+// or before the bound, then a pair. Their text is the platform's narrow form
+// of the line.
+TEST(TextDecoder, TheWidestBlocksKeepTheirText) {
+  for (const std::size_t before : {4095u, 4096u}) {
+    SCOPED_TRACE(before);
+    const std::u16string wide(before, u'\u4E00');
+    const std::u16string line = wide + u"\r\xD83D\xDE00\r\n" + std::u16string(10, u'\u4E00');
+    const std::u16string folded = wide + u"\r\xD83D\xDE00\n" + std::u16string(10, u'\u4E00');
+    std::string expected(platform::kNarrowBytesPerUnit * folded.size(), '\0');
+    expected.resize(platform::toNarrow(folded.data(), folded.size(), &expected[0]));
+    EXPECT_EQ(joined(readAll(le(line), true)), expected);
+  }
 }
 
 TEST(TextDecoder, CharactersCutByABlockEndStayWhole) {
