@@ -1,6 +1,7 @@
 #include "cli/text_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -29,23 +30,25 @@ bool longerMarkMayFollow(const char* bytes, std::size_t length) {
 
 TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTranslates,
                          const char* taken, std::size_t takenLength)
-    : file_(file), encoding_(encoding), textModeTranslates_(textModeTranslates) {
+    : file_(file),
+      encoding_(encoding),
+      textModeTranslates_(textModeTranslates),
+      asItStands_(encoding == TextEncoding::kBytes && !textModeTranslates) {
   if (takenLength > kMaxTaken)
     throw std::length_error("more bytes past a mark than a look-ahead reads");
   std::memcpy(taken_, taken, takenLength);
   takenLength_ = takenLength;
 }
 
-bool TextDecoder::read(char* line, std::size_t size) {
+bool TextDecoder::readAsItStands(char* line, std::size_t size) {
+  if (state_ != State::kText) return false;
+  if (std::fgets(line, static_cast<int>(size), file_) != nullptr) return true;
+  state_ = std::ferror(file_) != 0 ? State::kFailed : State::kEnded;
+  return false;
+}
+
+bool TextDecoder::readTranslated(char* line, std::size_t size) {
   if (state_ == State::kUndecodableHandedOut || state_ == State::kFailed) return false;
-  if (encoding_ == TextEncoding::kBytes && !textModeTranslates_ && next_ == textLength_ &&
-      takenNext_ == takenLength_) {
-    // Nothing to decode or fold: the C library's own reader of lines, the
-    // fastest there is.
-    if (std::fgets(line, static_cast<int>(size), file_) != nullptr) return true;
-    state_ = std::ferror(file_) != 0 ? State::kFailed : State::kEnded;
-    return false;
-  }
   std::size_t length = 0;
   bool textLeft = true;
   while (length + 1 < size) {
@@ -95,20 +98,64 @@ long TextDecoder::decodeSurrogates(long high) {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
+namespace {
+
+// Gathers the printable ASCII that `bytes` begins with, whole units of the
+// encoding, into out, no further than end; returns how many bytes it took.
+template <TextEncoding kEncoding>
+std::size_t printableRun(const unsigned char* bytes, std::size_t count, char*& out, char* end) {
+  constexpr bool kUtf16 =
+      kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be;
+  constexpr bool kUtf32 =
+      kEncoding == TextEncoding::kUtf32Le || kEncoding == TextEncoding::kUtf32Be;
+  constexpr std::size_t kWidth = kUtf16 ? 2 : kUtf32 ? 4 : 1;
+  std::size_t at = 0;
+  for (; out < end && at + kWidth <= count; at += kWidth) {
+    const unsigned char* b = bytes + at;
+    std::uint32_t unit = b[0];
+    if constexpr (kEncoding == TextEncoding::kUtf16Le) unit |= std::uint32_t{b[1]} << 8;
+    if constexpr (kEncoding == TextEncoding::kUtf16Be) unit = unit << 8 | b[1];
+    if constexpr (kEncoding == TextEncoding::kUtf32Le) {
+      unit |= std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    }
+    if constexpr (kEncoding == TextEncoding::kUtf32Be) {
+      unit = unit << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    }
+    if (unit < 0x20 || unit >= 0x7F) break;
+    *out++ = static_cast<char>(unit);
+  }
+  return at;
+}
+
+}  // namespace
+
+template <TextEncoding kEncoding, typename NextByte>
+inline long TextDecoder::rawUnit(NextByte next) {
+  if constexpr (kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be) {
+    return nextUtf16Unit<kEncoding>(next, false);
+  } else if constexpr (kEncoding == TextEncoding::kUtf32Le || kEncoding == TextEncoding::kUtf32Be) {
+    return decodeUtf32(kEncoding == TextEncoding::kUtf32Le);
+  } else {
+    return next();
+  }
+}
+
+template <TextEncoding kEncoding>
+inline long TextDecoder::decodeFrom(long raw) {
+  if constexpr (kEncoding == TextEncoding::kBytes) {
+    return raw != EOF ? raw : endOfBytes(false);
+  } else if constexpr (kEncoding == TextEncoding::kUtf8) {
+    return raw >= 0 && raw < 0x80 ? raw : decodeUtf8(static_cast<int>(raw));
+  } else if constexpr (kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be) {
+    return isSurrogate(raw) ? decodeSurrogates<kEncoding>(raw) : raw;
+  } else {
+    return raw;
+  }
+}
+
 template <TextEncoding kEncoding, typename NextByte>
 inline long TextDecoder::decodeCharacter(NextByte next) {
-  if constexpr (kEncoding == TextEncoding::kBytes) {
-    const int byte = next();
-    return byte != EOF ? byte : endOfBytes(false);
-  } else if constexpr (kEncoding == TextEncoding::kUtf8) {
-    const int lead = next();
-    return lead >= 0 && lead < 0x80 ? lead : decodeUtf8(lead);
-  } else if constexpr (kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be) {
-    const long unit = nextUtf16Unit<kEncoding>(next, false);
-    return isSurrogate(unit) ? decodeSurrogates<kEncoding>(unit) : unit;
-  } else {
-    return decodeUtf32(kEncoding == TextEncoding::kUtf32Le);
-  }
+  return decodeFrom<kEncoding>(rawUnit<kEncoding>(next));
 }
 
 bool TextDecoder::decodeBlock() {
@@ -143,23 +190,31 @@ bool TextDecoder::decodeBlockOf() {
     long c = 0;
     if (state_ == State::kText && staged_ == 0 && takenNext_ == takenLength_) {
       // Most of most lines: printable ASCII, which nothing folds and which is
-      // its own narrow text in every code page, straight from the stream.
-      // Gathered as units, which the stream's own pointers cannot alias.
+      // its own narrow text in every code page, straight from the stream:
+      // from what it has buffered, where the platform shows it, then a unit
+      // at a time through getByte, which fills the buffer again.
       std::FILE* const file = file_;
-      char16_t* const start = staging_;
-      char16_t* const end = start + (kBlockUnits - units_);
-      char16_t* out = start;
+      char* const start = text_ + textLength_;
+      char* const end = start + (kBlockUnits - units_);
+      char* out = start;
       bool other = false;
       while (out < end) {
-        c = decodeCharacter<kEncoding>([file] { return platform::getByte(file); });
-        if (c < 0x20 || c >= 0x7F) {
-          other = true;
-          break;
+        const platform::Buffered buffered = platform::buffered(file);
+        platform::takeBuffered(file,
+                               printableRun<kEncoding>(buffered.bytes, buffered.count, out, end));
+        if (out == end) break;
+        // A raw unit or byte in that range is the character itself: what it
+        // may begin (a pair, a longer sequence) is decoded only for others.
+        c = rawUnit<kEncoding>([file] { return platform::getByte(file); });
+        if (c >= 0x20 && c < 0x7F) {
+          *out++ = static_cast<char>(c);
+          continue;
         }
-        *out++ = static_cast<char16_t>(c);
+        c = decodeFrom<kEncoding>(c);
+        other = true;
+        break;
       }
       const auto count = static_cast<std::size_t>(out - start);
-      for (std::size_t i = 0; i < count; ++i) text_[textLength_ + i] = static_cast<char>(start[i]);
       units_ += count;
       textLength_ += count;
       if (!other) break;

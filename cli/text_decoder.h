@@ -68,7 +68,14 @@ class TextDecoder {
   // feed, into `line` and ends it with a NUL. False at the end of the text,
   // on a read error, which hands out nothing of the piece it broke, and
   // after a piece that stopped at undecodable text.
-  bool read(char* line, std::size_t size);
+  bool read(char* line, std::size_t size) {
+    // Nothing to decode, fold or hand out first: the C library's own reader
+    // of lines, the fastest there is.
+    if (asItStands_ && next_ == textLength_ && takenNext_ == takenLength_) {
+      return readAsItStands(line, size);
+    }
+    return readTranslated(line, size);
+  }
   // Whether the last piece stops at text that cannot be decoded: a malformed
   // sequence, an unpaired surrogate or a last byte without its pair.
   bool undecodable() const { return state_ == State::kUndecodableHandedOut; }
@@ -95,6 +102,8 @@ class TextDecoder {
   static constexpr long kStopped = -1;
 
   bool inText() const { return state_ == State::kText || state_ == State::kCarriageReturn; }
+  bool readAsItStands(char* line, std::size_t size);
+  bool readTranslated(char* line, std::size_t size);
   // Decodes the next block into text_. False when it holds no text.
   bool decodeBlock();
   template <TextEncoding kEncoding>
@@ -102,9 +111,14 @@ class TextDecoder {
   // Makes the staged units narrow text after the block's. False where the
   // platform cannot.
   bool narrowStaged();
-  // The next character, or kStopped.
+  // The next character, or kStopped: the next raw unit of the encoding (a
+  // byte, a UTF-16 unit, a UTF-32 character), then the character it begins.
   template <TextEncoding kEncoding, typename NextByte>
   long decodeCharacter(NextByte next);
+  template <TextEncoding kEncoding, typename NextByte>
+  long rawUnit(NextByte next);
+  template <TextEncoding kEncoding>
+  long decodeFrom(long raw);
   long decodeUtf8(int lead);
   template <TextEncoding kEncoding, typename NextByte>
   long nextUtf16Unit(NextByte next, bool inside);
@@ -125,6 +139,8 @@ class TextDecoder {
   std::FILE* file_;
   TextEncoding encoding_;
   bool textModeTranslates_;
+  // A plain file that nothing folds: its bytes are its pieces.
+  bool asItStands_;
   State state_ = State::kText;
   unsigned char taken_[kMaxTaken] = {};
   std::size_t takenLength_ = 0;

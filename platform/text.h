@@ -36,6 +36,39 @@ inline int getByte(std::FILE* file) {
 #endif
 }
 
+// The bytes that `file` has read from its source and not yet handed out,
+// where the C library shows them, as glibc and msvcrt do: a view into its
+// buffer, of which takeBuffered then hands out `count` bytes as getByte would
+// have. Elsewhere none: the bytes come through getByte alone.
+struct Buffered {
+  const unsigned char* bytes;
+  std::size_t count;
+};
+inline Buffered buffered(std::FILE* file) {
+#if defined(__GLIBC__)
+  return {reinterpret_cast<const unsigned char*>(file->_IO_read_ptr),
+          static_cast<std::size_t>(file->_IO_read_end - file->_IO_read_ptr)};
+#elif defined(_WIN32) && !defined(_UCRT)
+  // msvcrt's, which its own _getc_nolock reads.
+  return {reinterpret_cast<const unsigned char*>(file->_ptr),
+          file->_cnt > 0 ? static_cast<std::size_t>(file->_cnt) : 0};
+#else
+  (void)file;
+  return {nullptr, 0};
+#endif
+}
+inline void takeBuffered(std::FILE* file, std::size_t count) {
+#if defined(__GLIBC__)
+  file->_IO_read_ptr += count;
+#elif defined(_WIN32) && !defined(_UCRT)
+  file->_ptr += count;
+  file->_cnt -= static_cast<int>(count);
+#else
+  (void)file;
+  (void)count;
+#endif
+}
+
 // The most bytes of narrow text that one UTF-16 unit becomes.
 constexpr std::size_t kNarrowBytesPerUnit = 3;
 
