@@ -103,7 +103,8 @@ namespace {
 // Gathers the printable ASCII that `bytes` begins with, whole units of the
 // encoding, into out, no further than end; returns how many bytes it took.
 template <TextEncoding kEncoding>
-std::size_t printableRun(const unsigned char* bytes, std::size_t count, char*& out, char* end) {
+std::size_t printableRun(const unsigned char* bytes, std::size_t count, char*& out,
+                         const char* end) {
   constexpr bool kUtf16 =
       kEncoding == TextEncoding::kUtf16Le || kEncoding == TextEncoding::kUtf16Be;
   constexpr bool kUtf32 =

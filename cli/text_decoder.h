@@ -11,6 +11,7 @@
 #ifndef ZORWOL_CLI_TEXT_DECODER_H_
 #define ZORWOL_CLI_TEXT_DECODER_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -36,9 +37,7 @@ inline constexpr ByteOrderMark kByteOrderMarks[] = {{"\xEF\xBB\xBF", 3, TextEnco
 // The most bytes that a reader looking for a mark reads: the longest mark's.
 constexpr std::size_t longestByteOrderMark() {
   std::size_t longest = 0;
-  for (const ByteOrderMark& mark : kByteOrderMarks) {
-    if (mark.length > longest) longest = mark.length;
-  }
+  for (const ByteOrderMark& mark : kByteOrderMarks) longest = std::max(longest, mark.length);
   return longest;
 }
 constexpr std::size_t kLongestByteOrderMark = longestByteOrderMark();

@@ -121,7 +121,7 @@ TEST(TextDecoder, TheWidestBlocksKeepTheirText) {
     const std::u16string line = wide + u"\r\xD83D\xDE00\r\n" + std::u16string(10, u'\u4E00');
     const std::u16string folded = wide + u"\r\xD83D\xDE00\n" + std::u16string(10, u'\u4E00');
     std::string expected(platform::kNarrowBytesPerUnit * folded.size(), '\0');
-    expected.resize(platform::toNarrow(folded.data(), folded.size(), &expected[0]));
+    expected.resize(platform::toNarrow(folded.data(), folded.size(), expected.data()));
     EXPECT_EQ(joined(readAll(le(line), true)), expected);
   }
 }
