@@ -1,7 +1,6 @@
 #include "cli/text_decoder.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -41,7 +40,6 @@ TextDecoder::TextDecoder(std::FILE* file, TextEncoding encoding, bool textModeTr
 }
 
 bool TextDecoder::readAsItStands(char* line, std::size_t size) {
-  if (state_ != State::kText) return false;
   if (std::fgets(line, static_cast<int>(size), file_) != nullptr) return true;
   state_ = std::ferror(file_) != 0 ? State::kFailed : State::kEnded;
   return false;
@@ -57,12 +55,12 @@ bool TextDecoder::readTranslated(char* line, std::size_t size) {
       break;
     }
     // A block ends at its one line feed, if it holds one: as much of it as
-    // the piece takes.
+    // the piece takes. A piece that takes less is full.
     const std::size_t count = std::min(textLength_ - next_, size - 1 - length);
     std::memcpy(line + length, text_ + next_, count);
     length += count;
     next_ += count;
-    if (next_ == textLength_ && text_[textLength_ - 1] == '\n') break;
+    if (text_[textLength_ - 1] == '\n') break;
   }
   if (state_ == State::kFailed) return false;
   if (!textLeft && state_ == State::kUndecodable) {
@@ -102,6 +100,7 @@ namespace {
 
 // Gathers the printable ASCII that `bytes` begins with, whole units of the
 // encoding, into out, no further than end; returns how many bytes it took.
+// Such a unit is one byte in that range, the unit's other bytes zero.
 template <TextEncoding kEncoding>
 std::size_t printableRun(const unsigned char* bytes, std::size_t count, char*& out,
                          const char* end) {
@@ -110,20 +109,19 @@ std::size_t printableRun(const unsigned char* bytes, std::size_t count, char*& o
   constexpr bool kUtf32 =
       kEncoding == TextEncoding::kUtf32Le || kEncoding == TextEncoding::kUtf32Be;
   constexpr std::size_t kWidth = kUtf16 ? 2 : kUtf32 ? 4 : 1;
+  constexpr std::size_t kLow = kEncoding == TextEncoding::kUtf16Be   ? 1
+                               : kEncoding == TextEncoding::kUtf32Be ? 3
+                                                                     : 0;
   std::size_t at = 0;
   for (; out < end && at + kWidth <= count; at += kWidth) {
-    const unsigned char* b = bytes + at;
-    std::uint32_t unit = b[0];
-    if constexpr (kEncoding == TextEncoding::kUtf16Le) unit |= std::uint32_t{b[1]} << 8;
-    if constexpr (kEncoding == TextEncoding::kUtf16Be) unit = unit << 8 | b[1];
-    if constexpr (kEncoding == TextEncoding::kUtf32Le) {
-      unit |= std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    const unsigned char* unit = bytes + at;
+    unsigned others = 0;
+    for (std::size_t k = 0; k < kWidth; ++k) {
+      if (k != kLow) others |= unit[k];
     }
-    if constexpr (kEncoding == TextEncoding::kUtf32Be) {
-      unit = unit << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-    }
-    if (unit < 0x20 || unit >= 0x7F) break;
-    *out++ = static_cast<char>(unit);
+    const unsigned low = unit[kLow];
+    if (others != 0 || low < 0x20 || low >= 0x7F) break;
+    *out++ = static_cast<char>(low);
   }
   return at;
 }
@@ -199,7 +197,7 @@ bool TextDecoder::decodeBlockOf() {
       char* const end = start + (kBlockUnits - units_);
       char* out = start;
       bool other = false;
-      while (out < end) {
+      for (;;) {
         const platform::Buffered buffered = platform::buffered(file);
         platform::takeBuffered(file,
                                printableRun<kEncoding>(buffered.bytes, buffered.count, out, end));
@@ -229,7 +227,6 @@ bool TextDecoder::decodeBlockOf() {
     put(static_cast<char32_t>(c));
     if (c == '\n') break;
   }
-  if (state_ == State::kFailed) return false;
   if (staged_ > 0 && !narrowStaged()) return false;
   return textLength_ > 0;
 }

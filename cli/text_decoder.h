@@ -85,8 +85,8 @@ class TextDecoder {
   // A block ends at a line feed or once it holds this many UTF-16 units
   // (bytes, for kBytes).
   static constexpr std::size_t kBlockUnits = 4096;
-  // Its last character, two units, may follow a CR held back at the bound.
-  static constexpr std::size_t kBlockCapacity = kBlockUnits + 2;
+  // Its last character may be a pair that begins at the bound's last unit.
+  static constexpr std::size_t kBlockCapacity = kBlockUnits + 1;
 
   // Where the text stands: every outcome of reading, decoding and folding.
   enum class State {

@@ -111,18 +111,44 @@ std::string joined(const Reading& reading) {
   return text;
 }
 
-// The widest blocks: every unit three bytes of narrow text, a CR held back at
-// or before the bound, then a pair. Their text is the platform's narrow form
-// of the line.
+// The widest blocks: lines of characters that are each three bytes of narrow
+// text or a pair, before and after a CR held back, before ASCII, and a pair
+// that begins at the bound's last unit. Their text is the platform's narrow
+// form of the line.
 TEST(TextDecoder, TheWidestBlocksKeepTheirText) {
-  for (const std::size_t before : {4095u, 4096u}) {
-    SCOPED_TRACE(before);
-    const std::u16string wide(before, u'\u4E00');
-    const std::u16string line = wide + u"\r\xD83D\xDE00\r\n" + std::u16string(10, u'\u4E00');
-    const std::u16string folded = wide + u"\r\xD83D\xDE00\n" + std::u16string(10, u'\u4E00');
-    std::string expected(platform::kNarrowBytesPerUnit * folded.size(), '\0');
-    expected.resize(platform::toNarrow(folded.data(), folded.size(), expected.data()));
-    EXPECT_EQ(joined(readAll(le(line), true)), expected);
+  std::u16string pairs;
+  for (int i = 0; i < 3000; ++i) pairs += u"\xD83D\xDE00";
+  const std::u16string wide(4095, u'\u4E00');
+  const struct {
+    std::u16string line;
+    std::u16string folded;
+  } lines[] = {
+      {wide + u"\r\xD83D\xDE00\r\n", wide + u"\r\xD83D\xDE00\n"},
+      {wide + u"\u4E00\r\xD83D\xDE00\r\n", wide + u"\u4E00\r\xD83D\xDE00\n"},
+      {wide + u"\xD83D\xDE00\n", wide + u"\xD83D\xDE00\n"},
+      {std::u16string(10000, u'\u4E00') + u"\n", std::u16string(10000, u'\u4E00') + u"\n"},
+      {pairs + u"\n", pairs + u"\n"},
+      {std::u16string(4000, u'\u4E00') + std::u16string(5000, u'a') + u"\n",
+       std::u16string(4000, u'\u4E00') + std::u16string(5000, u'a') + u"\n"},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.line.size());
+    std::string expected(platform::kNarrowBytesPerUnit * l.folded.size(), '\0');
+    expected.resize(platform::toNarrow(l.folded.data(), l.folded.size(), expected.data()));
+    EXPECT_EQ(joined(readAll(le(l.line + u"b\n"), true)), expected + "b\n");
+  }
+}
+
+// A unit one of whose bytes is printable ASCII is no ASCII unless its other
+// bytes are zero, in every byte order.
+TEST(TextDecoder, UnitsWithAPrintableByteAreNoAscii) {
+  const std::u16string line = u"a\u0141\u4E41\u4100b\n";
+  std::string expected(platform::kNarrowBytesPerUnit * line.size(), '\0');
+  expected.resize(platform::toNarrow(line.data(), line.size(), expected.data()));
+  const std::u32string wide(line.begin(), line.end());
+  for (const std::string& bytes : {le(line), be(line), le32(wide), be32(wide)}) {
+    SCOPED_TRACE(bytes.substr(0, 4));
+    EXPECT_EQ(joined(readAll(bytes, false)), expected);
   }
 }
 
