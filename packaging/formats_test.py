@@ -26,16 +26,21 @@ HELD = {os.path.join(HERE, "README.md")}
 
 
 def source_files():
-    """Every file of the source tree, as a checkout or a copy of it holds it."""
+    """Every file of the source tree, as a checkout or a copy of it holds it,
+    but its history, its release and any build folder in it (a
+    distribution's build puts its own beside the sources)."""
     for top, folders, files in os.walk(SOURCE):
         folders[:] = [name for name in folders
-                      if top != SOURCE or name not in (".git", "build", "dist")]
-        folders[:] = [name for name in folders if name != "node_modules"]
+                      if not (top == SOURCE and name in (".git", "build", "dist"))
+                      and name != "node_modules"
+                      and not os.path.exists(os.path.join(top, name, "CMakeCache.txt"))]
         for name in files:
             yield os.path.join(top, name)
 
 
 def text_of(path):
+    if not os.path.isfile(path):
+        return ""
     try:
         with open(path, encoding="utf-8") as f:
             return f.read()
