@@ -2,7 +2,7 @@
 
 std::FILE* TargetFileOpener::open(const char* fileName) const { return std::fopen(fileName, "r"); }
 
-TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) : file_(file) {
+TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) {
   if (!platform::readBytesAsTheyStand(file)) return;
   // No further than a mark could go, so a writer that pauses after a mark is
   // not waited for.
@@ -20,6 +20,4 @@ TargetFileReader::TargetFileReader(std::FILE* file, bool textModeTranslates) : f
                                     textModeTranslates, prefix + markLength, length - markLength);
 }
 
-bool TargetFileReader::failed() const {
-  return decoder_ == nullptr || std::ferror(file_) != 0 || decoder_->failed();
-}
+bool TargetFileReader::failed() const { return decoder_ == nullptr || decoder_->failed(); }

@@ -53,7 +53,6 @@ class TargetFileReader {
   bool failed() const;
 
  private:
-  std::FILE* file_;
   // The file's translator; none where the stream could not be made to read
   // its bytes as they stand.
   std::unique_ptr<TextDecoder> decoder_;
