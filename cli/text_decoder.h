@@ -144,8 +144,8 @@ class TextDecoder {
   unsigned char taken_[kMaxTaken] = {};
   std::size_t takenLength_ = 0;
   std::size_t takenNext_ = 0;
-  // The units of the block so far, and the units that wait in units_ to be
-  // made narrow text.
+  // The units of the block so far, and those of its characters that wait in
+  // staging_ to be made narrow text.
   std::size_t units_ = 0;
   std::size_t staged_ = 0;
   char16_t staging_[kBlockCapacity] = {};
